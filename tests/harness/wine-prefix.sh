@@ -1,0 +1,34 @@
+#!/bin/sh
+# wine-prefix.sh start|stop PREFIX
+#
+# start: creates the build tree's private Wine prefix once (wineboot) and
+#        keeps its wineserver running for the whole test run;
+# stop:  ends that prefix's wineserver, and only that one.
+set -eu
+action=$1
+export WINEPREFIX=$2
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts in the test prefix.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+case $action in
+start)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+    fi
+    # Detached from our output, so ctest does not wait for the server.
+    # Detached from our output, so ctest does not wait for the server; it
+    # answers non-zero when wineboot's server is still up, which is fine.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    ;;
+stop)
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null || true
+    fi
+    ;;
+*)
+    echo "usage: $0 start|stop PREFIX" >&2
+    exit 2
+    ;;
+esac
