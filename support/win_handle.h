@@ -1,0 +1,84 @@
+// Small move-only owners for Win32 handles. Each owner closes its handle with
+// the function that belongs to it; an empty owner holds the type's invalid
+// value. Windows build only.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace support {
+
+// Owner of a handle of type H whose invalid value is `Invalid` and that is
+// released with Traits::Close(H).
+template <typename H, typename Traits>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(H handle) : handle_(handle) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) {
+            reset(other.release());
+        }
+        return *this;
+    }
+    ~UniqueHandle() { reset(); }
+
+    [[nodiscard]] H get() const { return handle_; }
+    [[nodiscard]] bool valid() const { return handle_ != Traits::Invalid(); }
+    explicit operator bool() const { return valid(); }
+    // Gives up ownership; the caller closes the handle.
+    [[nodiscard]] H release() { return std::exchange(handle_, Traits::Invalid()); }
+    void reset(H handle = Traits::Invalid()) {
+        if (valid()) {
+            Traits::Close(handle_);
+        }
+        handle_ = handle;
+    }
+    // For out-parameters of creating functions: closes the current handle
+    // and hands out the slot.
+    [[nodiscard]] H* put() {
+        reset();
+        return &handle_;
+    }
+
+private:
+    H handle_ = Traits::Invalid();
+};
+
+struct KernelHandleTraits { // CreateFileW and friends: INVALID_HANDLE_VALUE
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+struct KernelObjectTraits { // CreateMutexW, CreateThread, processes: NULL
+    static HANDLE Invalid() { return nullptr; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+struct FindHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { ::FindClose(h); }
+};
+struct RegKeyTraits {
+    static HKEY Invalid() { return nullptr; }
+    static void Close(HKEY h) { ::RegCloseKey(h); }
+};
+struct LocalMemoryTraits { // buffers the system allocates with LocalAlloc
+    static HLOCAL Invalid() { return nullptr; }
+    static void Close(HLOCAL h) { ::LocalFree(h); }
+};
+struct LibraryTraits {
+    static HMODULE Invalid() { return nullptr; }
+    static void Close(HMODULE h) { ::FreeLibrary(h); }
+};
+
+using UniqueFile = UniqueHandle<HANDLE, KernelHandleTraits>;
+using UniqueObject = UniqueHandle<HANDLE, KernelObjectTraits>;
+using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
+using UniqueRegKey = UniqueHandle<HKEY, RegKeyTraits>;
+using UniqueLocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
+using UniqueLibrary = UniqueHandle<HMODULE, LibraryTraits>;
+
+} // namespace support
