@@ -4,7 +4,7 @@
 # run only checks and returns.
 set -eu
 
-packages="wine wine32:i386 g++-mingw-w64-i686 msitools wixl gcab cabextract
+packages="wine wine32:i386 wine64 g++-mingw-w64-i686 msitools wixl gcab cabextract
 xvfb xauth x11-apps imagemagick cmake make g++ clang libclang-rt-14-dev
 googletest libgtest-dev clang-format"
 

@@ -15,7 +15,9 @@ case $action in
 start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
+        # A 32-bit Windows, as the launcher targets, also where wine64 is
+        # installed (without WINEARCH a new prefix would then be win64).
+        WINEARCH=win32 wineboot -i >/dev/null 2>&1
     fi
     # Detached from our output, so ctest does not wait for the server.
     # Detached from our output, so ctest does not wait for the server; it
