@@ -19,7 +19,6 @@ start)
         # installed (without WINEARCH a new prefix would then be win64).
         WINEARCH=win32 wineboot -i >/dev/null 2>&1
     fi
-    # Detached from our output, so ctest does not wait for the server.
     # Detached from our output, so ctest does not wait for the server; it
     # answers non-zero when wineboot's server is still up, which is fine.
     wineserver -p </dev/null >/dev/null 2>&1 || true
