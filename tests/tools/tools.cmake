@@ -4,3 +4,16 @@ setup_add_test(packer_manifest_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/packer_manifest_test.cpp
     LIBS packer_core
     LABELS tools)
+
+if(WIN32)
+    setup_add_test(packer_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp
+        LIBS test_support setupapi
+        LABELS tools)
+    setup_add_test(fixture_packages_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
+        LIBS test_support msi
+        LABELS tools)
+    # It installs products: one installing test at a time.
+    set_tests_properties(fixture_packages_test PROPERTIES RESOURCE_LOCK msi)
+endif()

@@ -1,0 +1,668 @@
+#include "tests/testsupport/test_support.h"
+
+#include "support/win_handle.h"
+
+#include <msi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+const FixturePackage kFixtures[] = {
+#include "fixture_catalog.inc"
+};
+
+std::wstring EnvironmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return {};
+    }
+    std::wstring path = ToWindowsPath(value);
+    while (path.size() > 3 && path.back() == L'\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// Relative paths below the build tree, fixed by CMake at configure time.
+std::wstring BuildRelative(const char* relative) {
+    return BuildDir() + L"\\" + ToWindowsPath(relative);
+}
+
+// Quotes one command-line argument the way CommandLineToArgvW reads it.
+std::wstring Quote(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    out += L'"';
+    return out;
+}
+
+std::string ManifestPath(const std::wstring& path) {
+    return Narrow(path);
+}
+
+// Reads a pipe to its end on a thread of its own, so a chatty child never
+// blocks on a full pipe while the parent waits for it.
+class PipeReader {
+public:
+    bool Open(SECURITY_ATTRIBUTES& inheritable) {
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read, &write, &inheritable, 0)) {
+            return false;
+        }
+        read_.reset(read);
+        write_.reset(write);
+        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        return true;
+    }
+    [[nodiscard]] HANDLE WriteEnd() const { return write_.get(); }
+    void Start() {
+        write_.reset(); // the child holds its own copy now
+        thread_ = std::thread([this] {
+            char buffer[4096];
+            DWORD done = 0;
+            while (ReadFile(read_.get(), buffer, sizeof buffer, &done, nullptr) && done > 0) {
+                text_.append(buffer, done);
+            }
+        });
+    }
+    std::string Finish() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return std::move(text_);
+    }
+    ~PipeReader() {
+        if (thread_.joinable()) {
+            read_.reset();
+            thread_.join();
+        }
+    }
+
+private:
+    support::UniqueObject read_;
+    support::UniqueObject write_;
+    std::thread thread_;
+    std::string text_;
+};
+
+std::wstring KnownFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths
+
+std::wstring ToWindowsPath(std::string_view unixPath) {
+    std::wstring path = Widen(unixPath);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    if (!unixPath.empty() && unixPath.front() == '/') {
+        path.insert(0, L"Z:");
+    }
+    return path;
+}
+
+std::wstring BuildDir() {
+    return EnvironmentPath("SETUP_BUILD_DIR");
+}
+
+std::wstring SourceDir() {
+    return EnvironmentPath("SETUP_SOURCE_DIR");
+}
+
+std::wstring LauncherExe() {
+    return BuildRelative(SETUP_LAUNCHER_RELATIVE);
+}
+
+std::wstring PackerExe() {
+    return BuildRelative(SETUP_PACKER_RELATIVE);
+}
+
+std::wstring FixtureDir() {
+    return BuildDir() + L"\\fixtures";
+}
+
+std::wstring PlaceholderTransform(int language) {
+    return FixtureDir() + L"\\transforms\\placeholder_" + std::to_wstring(language) + L".mst";
+}
+
+ScratchFolder::ScratchFolder(std::wstring_view name) {
+    static std::atomic<int> counter{0};
+    const std::wstring base = BuildDir() + L"\\scratch";
+    CreateDirectoryW(base.c_str(), nullptr);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::wstring candidate = base + L"\\" + std::wstring(name) + L"-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(counter++);
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            path_ = std::move(candidate);
+            return;
+        }
+    }
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (!path_.empty()) {
+        DeleteFolderTree(path_);
+    }
+}
+
+std::wstring ScratchFolder::File(std::wstring_view name) const {
+    return path_ + L"\\" + std::wstring(name);
+}
+
+// ---------------------------------------------------------- fixtures
+
+std::wstring FixturePackage::MsiPath() const {
+    return FixtureDir() + L"\\" + Widen(file) + L".msi";
+}
+
+std::wstring FixturePackage::RegistryKey() const {
+    return L"Software\\TarsynTest\\" + Widen(key);
+}
+
+std::wstring FixturePackage::ProductCode() const {
+    return Widen(productCode);
+}
+
+std::wstring FixturePackage::PackageCode() const {
+    return Widen(packageCode);
+}
+
+std::wstring FixturePackage::ProductName() const {
+    return Widen(productName);
+}
+
+const std::vector<FixturePackage>& AllFixtures() {
+    static const std::vector<FixturePackage> all(std::begin(kFixtures), std::end(kFixtures));
+    return all;
+}
+
+const FixturePackage& Fixture(std::string_view file) {
+    for (const FixturePackage& package : AllFixtures()) {
+        if (file == package.file) {
+            return package;
+        }
+    }
+    std::fprintf(stderr, "test support: no fixture package named %.*s\n",
+                 static_cast<int>(file.size()), file.data());
+    std::abort();
+}
+
+// ---------------------------------------------------- building launchers
+
+PackageSpec PackageSpec::FromFixture(std::string_view file) {
+    PackageSpec spec;
+    spec.msi = Fixture(file).MsiPath();
+    return spec;
+}
+
+std::string ManifestText(const LauncherSpec& spec) {
+    std::string text = "# made by the test support library\n";
+    switch (spec.form) {
+    case LauncherForm::MultiLanguage:
+        text += "form = multi-language\n";
+        break;
+    case LauncherForm::SingleLanguage:
+        text += "form = single-language\nlanguage = " + std::to_string(spec.language) + "\n";
+        break;
+    case LauncherForm::Legacy:
+        text += "form = legacy\nlanguage = " + std::to_string(spec.language) + "\n";
+        break;
+    }
+    text += "os = " + spec.os + "\n";
+    text += "minimum-msi = " + spec.minimumMsi + "\n";
+    if (spec.properties) {
+        text += "properties = " + Narrow(*spec.properties) + "\n";
+    }
+    if (!spec.icon.empty()) {
+        text += "icon = " + ManifestPath(spec.icon) + "\n";
+    }
+    for (const PackageSpec& package : spec.packages) {
+        text += "\n[package]\nmsi = " + ManifestPath(package.msi) + "\n";
+        if (!package.cabinet.empty()) {
+            text += "cabinet = " + ManifestPath(package.cabinet) + "\n";
+        }
+        if (!package.productName.empty()) {
+            text += "product-name = " + Narrow(package.productName) + "\n";
+        }
+        if (!package.productCode.empty()) {
+            text += "product-code = " + Narrow(package.productCode) + "\n";
+        }
+        if (!package.packageCode.empty()) {
+            text += "package-code = " + Narrow(package.packageCode) + "\n";
+        }
+        std::map<int, std::wstring> transforms = package.transforms;
+        if (transforms.empty() && spec.placeholderTransforms &&
+            spec.form == LauncherForm::MultiLanguage) {
+            for (const int language : {1031, 1034, 1036, 1041}) {
+                transforms[language] = PlaceholderTransform(language);
+            }
+        }
+        for (const auto& [language, path] : transforms) {
+            text += "transform " + std::to_string(language) + " = " + ManifestPath(path) + "\n";
+        }
+    }
+    return text;
+}
+
+ProcessResult RunPacker(const std::wstring& manifest, const std::wstring& output,
+                        const std::wstring& launcher) {
+    return RunProgram(PackerExe(), Quote(launcher) + L" " + Quote(manifest) + L" " +
+                                       Quote(output));
+}
+
+bool BuildLauncher(const LauncherSpec& spec, const std::wstring& output,
+                   std::string* diagnostics) {
+    const std::wstring manifest = output + L".manifest";
+    if (!WriteFileBytes(manifest, ManifestText(spec))) {
+        if (diagnostics != nullptr) {
+            *diagnostics = "cannot write " + Narrow(manifest);
+        }
+        return false;
+    }
+    const ProcessResult result = RunPacker(manifest, output);
+    const bool ok = result.started && result.exitCode == 0 && FileExists(output);
+    if (diagnostics != nullptr) {
+        *diagnostics = result.diagnostics + result.standardError + result.standardOutput;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------- running programs
+
+ProcessResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
+                         DWORD timeoutMs) {
+    ProcessResult result;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    PipeReader out;
+    PipeReader err;
+    if (!out.Open(inheritable) || !err.Open(inheritable)) {
+        result.diagnostics = "cannot create pipes";
+        return result;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out.WriteEnd();
+    startup.hStdError = err.WriteEnd();
+    std::wstring commandLine = Quote(exe) + L" " + arguments;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        result.diagnostics = "cannot start " + Narrow(exe) + " (error " +
+                             std::to_string(GetLastError()) + ")";
+        return result;
+    }
+    support::UniqueObject processHandle(process.hProcess);
+    support::UniqueObject threadHandle(process.hThread);
+    out.Start();
+    err.Start();
+    result.started = true;
+    if (WaitForSingleObject(processHandle.get(), timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(processHandle.get(), WAIT_TIMEOUT);
+        WaitForSingleObject(processHandle.get(), 10000);
+        result.diagnostics = Narrow(exe) + " did not end within " + std::to_string(timeoutMs) +
+                             " ms and was terminated";
+        result.exitCode = WAIT_TIMEOUT;
+    } else {
+        GetExitCodeProcess(processHandle.get(), &result.exitCode);
+    }
+    result.standardOutput = out.Finish();
+    result.standardError = err.Finish();
+    return result;
+}
+
+ProcessResult RunLauncher(const std::wstring& exe, const std::wstring& arguments,
+                          const std::wstring& logOption, DWORD timeoutMs) {
+    if (logOption.empty()) {
+        return RunProgram(exe, arguments, timeoutMs);
+    }
+    const std::wstring logFile = exe + L".log";
+    DeleteFileW(logFile.c_str());
+    ProcessResult result =
+        RunProgram(exe, arguments + L" " + logOption + L" " + Quote(logFile), timeoutMs);
+    if (const auto bytes = ReadFileBytes(logFile)) {
+        result.logFound = true;
+        std::vector<std::uint8_t> text = *bytes;
+        if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE) {
+            text.erase(text.begin(), text.begin() + 2);
+        }
+        result.log = DecodeUtf16Le(text);
+    }
+    return result;
+}
+
+// ------------------------------------------------------------ registry
+
+std::optional<std::wstring> ReadRegistryString(HKEY root, const std::wstring& key,
+                                               const std::wstring& value) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                                                           RRF_NOEXPAND,
+                     &type, nullptr, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    if (RegGetValueW(root, key.c_str(), value.c_str(),
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, data.data(),
+                     &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    data.resize(wcsnlen(data.c_str(), data.size()));
+    return data;
+}
+
+std::map<std::wstring, std::wstring> ReadRegistryStrings(HKEY root, const std::wstring& key) {
+    std::map<std::wstring, std::wstring> values;
+    support::UniqueRegKey opened;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256] = {};
+        DWORD nameLength = ARRAYSIZE(name);
+        DWORD type = 0;
+        if (RegEnumValueW(opened.get(), index, name, &nameLength, nullptr, &type, nullptr,
+                          nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            if (auto data = ReadRegistryString(root, key, name)) {
+                values[name] = std::move(*data);
+            }
+        }
+    }
+    return values;
+}
+
+bool RegistryKeyExists(HKEY root, const std::wstring& key) {
+    support::UniqueRegKey opened;
+    return RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
+}
+
+bool DeleteRegistryTree(HKEY root, const std::wstring& key) {
+    const LSTATUS status = RegDeleteTreeW(root, key.c_str());
+    if (status == ERROR_FILE_NOT_FOUND) {
+        return true;
+    }
+    return status == ERROR_SUCCESS && RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
+}
+
+bool WriteRegistryString(HKEY root, const std::wstring& key, const std::wstring& value,
+                         const std::wstring& data) {
+    return RegSetKeyValueW(root, key.c_str(), value.c_str(), REG_SZ, data.c_str(),
+                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+}
+
+std::map<std::wstring, std::wstring> RecordedProperties(const FixturePackage& package) {
+    std::map<std::wstring, std::wstring> recorded;
+    for (auto& [name, value] : ReadRegistryStrings(HKEY_LOCAL_MACHINE, package.RegistryKey())) {
+        if (!value.empty() && name != L"ProductKey") {
+            recorded[name] = value;
+        }
+    }
+    return recorded;
+}
+
+// ------------------------------------------------- installed products
+
+std::vector<std::wstring> InstalledProducts() {
+    std::vector<std::wstring> products;
+    wchar_t code[39] = {};
+    for (DWORD index = 0; MsiEnumProductsW(index, code) == ERROR_SUCCESS; ++index) {
+        products.emplace_back(code);
+    }
+    return products;
+}
+
+bool IsProductInstalled(const std::wstring& productCode) {
+    return MsiQueryProductStateW(productCode.c_str()) == INSTALLSTATE_DEFAULT;
+}
+
+std::optional<std::wstring> ProductInfo(const std::wstring& productCode,
+                                        const std::wstring& property) {
+    wchar_t buffer[1024] = {};
+    DWORD size = ARRAYSIZE(buffer);
+    if (MsiGetProductInfoW(productCode.c_str(), property.c_str(), buffer, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(buffer, size);
+}
+
+UINT InstallPackage(const std::wstring& msi, const std::wstring& properties) {
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    return MsiInstallProductW(msi.c_str(), properties.c_str());
+}
+
+UINT UninstallProduct(const std::wstring& productCode) {
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    return MsiConfigureProductExW(productCode.c_str(), INSTALLLEVEL_DEFAULT, INSTALLSTATE_ABSENT,
+                                  L"REMOVE=ALL");
+}
+
+bool UninstallAllFixtures() {
+    bool ok = true;
+    for (const FixturePackage& package : AllFixtures()) {
+        if (IsProductInstalled(package.ProductCode())) {
+            ok = UninstallProduct(package.ProductCode()) == ERROR_SUCCESS && ok;
+        }
+    }
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"Software\\TarsynTest");
+    return ok;
+}
+
+// --------------------------------------------------------------- files
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::wstring> ListFolder(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    support::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) {
+        return names;
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(find.get(), &data));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::wstring& path) {
+    support::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x40000000) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 24));
+        if (!ReadFile(file.get(), bytes.data() + done, chunk, &read, nullptr) || read == 0) {
+            return std::nullopt;
+        }
+        done += read;
+    }
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string_view bytes) {
+    support::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file &&
+           WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size();
+}
+
+bool DeleteFolderTree(const std::wstring& folder) {
+    if (!FolderExists(folder)) {
+        return true;
+    }
+    for (const std::wstring& name : ListFolder(folder)) {
+        const std::wstring path = folder + L"\\" + name;
+        if (FolderExists(path)) {
+            DeleteFolderTree(path);
+        } else {
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        }
+    }
+    return RemoveDirectoryW(folder.c_str()) != FALSE;
+}
+
+std::wstring ProgramFilesFolder() {
+    return KnownFolder(CSIDL_PROGRAM_FILES);
+}
+
+std::wstring CommonAppDataFolder() {
+    return KnownFolder(CSIDL_COMMON_APPDATA);
+}
+
+// ----------------------------------------------- resources of a launcher
+
+namespace {
+
+struct Enumeration {
+    std::vector<ResourceId>* out;
+    std::wstring name;
+};
+
+BOOL CALLBACK OnLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context) {
+    auto* enumeration = reinterpret_cast<Enumeration*>(context);
+    enumeration->out->push_back({enumeration->name, language});
+    return TRUE;
+}
+
+BOOL CALLBACK OnName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR context) {
+    auto* out = reinterpret_cast<std::vector<ResourceId>*>(context);
+    Enumeration enumeration{out, IS_INTRESOURCE(name)
+                                     ? L"#" + std::to_wstring(reinterpret_cast<UINT_PTR>(name))
+                                     : std::wstring(name)};
+    EnumResourceLanguagesW(module, type, name, OnLanguage,
+                           reinterpret_cast<LONG_PTR>(&enumeration));
+    return TRUE;
+}
+
+support::UniqueLibrary LoadAsData(const std::wstring& exe) {
+    return support::UniqueLibrary(
+        LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+} // namespace
+
+std::vector<ResourceId> ListResources(const std::wstring& exe, LPCWSTR type) {
+    std::vector<ResourceId> resources;
+    const support::UniqueLibrary module = LoadAsData(exe);
+    if (module) {
+        EnumResourceNamesW(module.get(), type, OnName, reinterpret_cast<LONG_PTR>(&resources));
+    }
+    std::sort(resources.begin(), resources.end());
+    return resources;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadResource(const std::wstring& exe, LPCWSTR type,
+                                                      LPCWSTR name, LANGID language) {
+    const support::UniqueLibrary module = LoadAsData(exe);
+    if (!module) {
+        return std::nullopt;
+    }
+    HRSRC found = FindResourceExW(module.get(), type, name, language);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    HGLOBAL loaded = LoadResource(module.get(), found);
+    const auto* data = static_cast<const std::uint8_t*>(LockResource(loaded));
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(data, data + SizeofResource(module.get(), found));
+}
+
+// ---------------------------------------------------------------- text
+
+std::wstring Widen(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                        length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring DecodeUtf16Le(const std::vector<std::uint8_t>& bytes) {
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == L'\0') {
+            break;
+        }
+        text += unit;
+    }
+    return text;
+}
+
+} // namespace testsupport

@@ -1,0 +1,13 @@
+# test_support: the helpers every Windows end-to-end test shares (see
+# test_support.h). It knows where the build puts the launcher, the packer and
+# the fixture packages, and is built after them.
+if(WIN32)
+    add_library(test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_support.cpp)
+    target_link_libraries(test_support PUBLIC project_options GTest::gtest
+        PRIVATE msi shell32 advapi32)
+    target_include_directories(test_support PRIVATE ${CMAKE_BINARY_DIR}/fixtures)
+    target_compile_definitions(test_support PRIVATE
+        "SETUP_LAUNCHER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:setup>,${CMAKE_BINARY_DIR}>\""
+        "SETUP_PACKER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:packer>,${CMAKE_BINARY_DIR}>\"")
+    add_dependencies(test_support setup packer fixtures)
+endif()
