@@ -15,9 +15,9 @@ constexpr unsigned kWordValue = 1074;
 constexpr unsigned kWordLogFile = 1075;
 constexpr unsigned kWordMifFile = 1076;
 
-// Each option's label sits right before its description in the string table.
+// The options of the help carry no label text of their own (label id 0).
 HelpOption MakeOption(std::wstring syntax, unsigned descriptionId) {
-    return {std::move(syntax), descriptionId, descriptionId - 1};
+    return {std::move(syntax), descriptionId, 0};
 }
 
 // The options in print order; the conditional ones only where they apply.

@@ -27,8 +27,8 @@ inline constexpr unsigned kStringHelpOptions = 1069;     // heading of the optio
 inline constexpr unsigned kStringHelpProperties = 1262;  // heading of the property groups
 inline constexpr unsigned kStringUnknownProperty = 1277; // console warning, %s = name
 
-// An option shared between commands. The label is kept with the option but
-// not printed.
+// An option shared between commands. The label string id is kept with the
+// option but not printed (0: no label).
 struct HelpOption {
     std::wstring syntax;
     unsigned descriptionId = 0;

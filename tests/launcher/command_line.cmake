@@ -8,3 +8,14 @@ setup_add_test(launcher_command_line_test
     LIBS launcher_command_line)
 target_compile_definitions(launcher_command_line_test PRIVATE
     HELP_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
+
+# The console writer in a GUI program with redirected output (Windows only).
+if(WIN32)
+    add_executable(launcher_console_probe WIN32 ${CMAKE_CURRENT_LIST_DIR}/console_probe.cpp)
+    target_link_libraries(launcher_console_probe PRIVATE launcher_console project_options)
+    target_link_options(launcher_console_probe PRIVATE -municode)
+    setup_add_test(launcher_console_output_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_output_test.cpp
+        LIBS support_win)
+    add_dependencies(launcher_console_output_test launcher_console_probe)
+endif()
