@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winsvc.h>
 
 #include <utility>
 
@@ -73,6 +74,10 @@ struct LibraryTraits {
     static HMODULE Invalid() { return nullptr; }
     static void Close(HMODULE h) { ::FreeLibrary(h); }
 };
+struct ServiceHandleTraits { // Service Control Manager and service handles
+    static SC_HANDLE Invalid() { return nullptr; }
+    static void Close(SC_HANDLE h) { ::CloseServiceHandle(h); }
+};
 
 using UniqueFile = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueObject = UniqueHandle<HANDLE, KernelObjectTraits>;
@@ -80,5 +85,6 @@ using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
 using UniqueRegKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueLocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using UniqueLibrary = UniqueHandle<HMODULE, LibraryTraits>;
+using UniqueServiceHandle = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
 
 } // namespace support
