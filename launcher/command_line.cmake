@@ -10,6 +10,6 @@ target_link_libraries(launcher_core INTERFACE launcher_command_line)
 # Console writer for the help and the property messages (Windows only).
 if(WIN32)
     add_library(launcher_console STATIC ${CMAKE_CURRENT_LIST_DIR}/console_output.cpp)
-    target_link_libraries(launcher_console PUBLIC project_options support_win kernel32)
+    target_link_libraries(launcher_console PUBLIC launcher_command_line support_win kernel32)
     target_link_libraries(launcher_win INTERFACE launcher_console)
 endif()

@@ -1,6 +1,8 @@
 #include "launcher/console_output.h"
 
+#include "launcher/help_text.h"
 #include "support/encoding.h"
+#include "support/file_utilities.h"
 #include "support/win_handle.h"
 
 #include <windows.h>
@@ -116,6 +118,11 @@ bool WriteToConsole(const std::wstring& text) {
     ConsoleFile console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
     return console.valid() && WriteConsoleText(console.get(), text);
+}
+
+bool PrintHelp(const HelpModel& model, const StringLoader& loadString) {
+    const std::wstring fileName = LauncherFileName(support::ModuleFilePath().OriginalText());
+    return WriteToConsole(ComposeHelpText(model, fileName, loadString));
 }
 
 } // namespace launcher

@@ -2,6 +2,8 @@
 // errors about command-line properties. Windows build only.
 #pragma once
 
+#include "launcher/help_model.h"
+
 #include <string>
 
 namespace launcher {
@@ -20,5 +22,9 @@ namespace launcher {
 // there is no console: the text goes nowhere and the result is false;
 // nothing is reported.
 bool WriteToConsole(const std::wstring& text);
+
+// Composes the help text for `model` with this program's own file name (of
+// the module that started the process) and writes it with WriteToConsole.
+bool PrintHelp(const HelpModel& model, const StringLoader& loadString);
 
 } // namespace launcher
