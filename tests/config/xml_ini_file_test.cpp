@@ -82,6 +82,8 @@ const LineCase kLines[] = {
      L""},
     {"RootStartTag", L"  <config xmlns=\"urn:x\">", false, false, false, L"", L"", L""},
     {"RootEndTag", L"</config>", false, false, false, L"", L"", L""},
+    // Only the first characters of the root tags are compared.
+    {"RootPrefixHidesElement", L"<config.port>1</config.port>", false, false, false, L"", L"", L""},
     {"Blank", L" \t ", false, false, false, L"", L"", L""},
     {"Empty", L"", false, false, false, L"", L"", L""},
 };
