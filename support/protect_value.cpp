@@ -2,8 +2,9 @@
 // then Base64. The installer packages hold the matching decryption.
 #include "support/protect_value.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <cstring>
 #include <vector>
