@@ -152,6 +152,17 @@ void ZEDEIniFile::Load(std::string_view bytes) {
     std::wstring currentSection;
     std::wstring previousKey;
     std::wstring previousValue;
+    // A run of continuation lines grows one value line by line. Storing it
+    // once when the run ends leaves the same content as storing every step,
+    // and keeps loading linear in the file size instead of copying the
+    // growing value for each line.
+    bool continuationPending = false;
+    const auto storeContinuation = [&] {
+        if (continuationPending) {
+            (void)SetValue(currentSection, previousKey, previousValue);
+            continuationPending = false;
+        }
+    };
 
     for (auto& line : SplitConfigLines(bytes)) {
         TrimSet(line, kLineBlanks);
@@ -159,26 +170,28 @@ void ZEDEIniFile::Load(std::string_view bytes) {
             continue;
         }
         if (line.front() == L'[') {
+            storeContinuation();
             // "[[A]]" names section A; the header alone creates nothing.
             TrimSet(line, kBrackets);
             currentSection = std::move(line);
             continue;
         }
-        std::wstring key;
-        std::wstring value;
         const auto equals = line.find(L'=');
         if (equals == std::wstring::npos) {
-            key = previousKey;
-            value = previousValue + L"\r\n\t" + line;
-        } else {
-            key = line.substr(0, equals);
-            TrimSet(key, kKeyBlanks);
-            value = line.substr(equals + 1);
+            previousValue += L"\r\n\t";
+            previousValue += line;
+            continuationPending = true;
+            continue;
         }
+        storeContinuation();
+        auto key = line.substr(0, equals);
+        TrimSet(key, kKeyBlanks);
+        auto value = line.substr(equals + 1);
         (void)SetValue(currentSection, key, value);
         previousKey = std::move(key);
         previousValue = std::move(value);
     }
+    storeContinuation();
     modified_ = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,22 @@ TEST(IniFile, RepeatedKeyKeepsFirstPositionAndTakesLastValue) {
     EXPECT_EQ(entries[0].key, L"a");
     EXPECT_EQ(entries[0].value, L"3");
     EXPECT_EQ(entries[1].key, L"b");
+}
+
+TEST(IniFile, LongContinuedValueLoadsInLinearTime) {
+    // 100000 continuation lines: copying the growing value for every line
+    // would move about 10^10 characters; the reader builds it once.
+    std::string content = "[S]\nk=0\n";
+    for (int i = 0; i < 100000; ++i) {
+        content += "x\n";
+    }
+    content += "next=1\n";
+    const auto start = std::chrono::steady_clock::now();
+    const auto file = ZEDEIniFile::FromBytes(content);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(file.GetValue(L"S::k").size(), 1u + 100000u * 4u);
+    EXPECT_EQ(file.GetValue(L"S::next"), L"1");
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
 // In-memory update -------------------------------------------------------------------

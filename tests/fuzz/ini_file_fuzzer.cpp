@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as an INI file and checks what must hold for any
 // content: unique sections and keys, no empty value, the nameless section
-// first, every stored entry found by both lookup forms, and writing the
-// content out and loading it again gives the same entries.
+// first, every stored entry found by both lookup forms, the same content as
+// the rules applied one line at a time, and writing the content out and
+// loading it again gives the same entries.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -79,12 +80,57 @@ bool SameContent(const std::vector<IniSection>& a, const std::vector<IniSection>
     return true;
 }
 
+// The loading rules applied line by line, each step stored at once; the
+// reader must end with the same content.
+ZEDEIniFile LoadStepByStep(std::string_view bytes) {
+    ZEDEIniFile file;
+    std::wstring section;
+    std::wstring previousKey;
+    std::wstring previousValue;
+    for (auto line : support::SplitConfigLines(bytes)) {
+        const auto first = line.find_first_not_of(L" \t\r\n");
+        if (first == std::wstring::npos) {
+            continue;
+        }
+        line = line.substr(first, line.find_last_not_of(L" \t\r\n") + 1 - first);
+        if (line.rfind(L"//", 0) == 0 || line[0] == L';') {
+            continue;
+        }
+        if (line[0] == L'[') {
+            const auto begin = line.find_first_not_of(L"[]");
+            section = begin == std::wstring::npos
+                          ? std::wstring()
+                          : line.substr(begin, line.find_last_not_of(L"[]") + 1 - begin);
+            continue;
+        }
+        std::wstring key;
+        std::wstring value;
+        const auto equals = line.find(L'=');
+        if (equals == std::wstring::npos) {
+            key = previousKey;
+            value = previousValue + L"\r\n\t" + line;
+        } else {
+            key = line.substr(0, equals);
+            const auto keyBegin = key.find_first_not_of(L" \t");
+            key = keyBegin == std::wstring::npos
+                      ? std::wstring()
+                      : key.substr(keyBegin, key.find_last_not_of(L" \t") + 1 - keyBegin);
+            value = line.substr(equals + 1);
+        }
+        (void)file.SetValue(section, key, value);
+        previousKey = key;
+        previousValue = value;
+    }
+    return file;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = ZEDEIniFile::FromBytes(bytes);
     CheckInvariants(file);
+    FUZZ_CHECK(SameContent(file.Sections(), LoadStepByStep(bytes).Sections()));
 
     const auto reloaded = ZEDEIniFile::FromBytes(file.Serialize());
     CheckInvariants(reloaded);
