@@ -6,7 +6,9 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace support {
@@ -81,7 +83,9 @@ std::wstring ToBase64Lines(const std::vector<BYTE>& bytes) {
                                 text.data(), &chars)) {
         return {};
     }
-    text.resize(chars); // the second call counts without the terminator
+    // The second call counts without the terminator; the text still ends at
+    // its first NUL, whatever the count says.
+    text.resize(std::min<std::size_t>(chars, std::wcslen(text.c_str())));
     return text;
 }
 
