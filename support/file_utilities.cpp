@@ -108,6 +108,13 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
     return kLongPathPrefix + full;
 }
 
+// `path` as it is while it (with `extra` more characters) stays within the
+// plain limit, else in the extended-length form. Deep package folders hold
+// files copied there through long paths, and must be removable as well.
+std::wstring UsablePath(const std::wstring& path, std::size_t extra = 0) {
+    return path.size() + extra > kMaxPlainPath ? ExtendedLengthPath(path) : path;
+}
+
 bool DeleteOneFile(const std::wstring& path, DWORD attributes) {
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
@@ -260,9 +267,9 @@ bool GrantEveryoneFullAccess(const std::wstring& path) {
 }
 
 bool DeleteFolderTree(const std::wstring& path) {
-    const std::wstring folder = WithoutTrailingSeparator(path);
+    const std::wstring folder = UsablePath(WithoutTrailingSeparator(path), 4);
     const bool emptied = ForEachEntry(folder, L"*.*", [&folder](const WIN32_FIND_DATAW& entry) {
-        const std::wstring child = folder + L'\\' + entry.cFileName;
+        const std::wstring child = UsablePath(folder + L'\\' + entry.cFileName);
         if (IsFolderLink(entry)) {
             return ::RemoveDirectoryW(child.c_str()) != FALSE;
         }
@@ -275,7 +282,7 @@ bool DeleteFolderTree(const std::wstring& path) {
 }
 
 int CountFolders(const std::wstring& path) {
-    const std::wstring folder = WithoutTrailingSeparator(path);
+    const std::wstring folder = UsablePath(WithoutTrailingSeparator(path), 4);
     int count = 1;
     (void)ForEachEntry(folder, L"*.*", [&](const WIN32_FIND_DATAW& entry) {
         if (IsFolderLink(entry)) {
