@@ -1,7 +1,8 @@
 #!/bin/sh
-# sample.sh: installs what is missing, builds the Windows configuration and
-# runs the sample setup under Wine (in its own prefix inside the build tree,
-# on an Xvfb display). Arguments are passed on to setup.exe.
+# sample.sh: installs what is missing, builds the Windows configuration, makes
+# the sample setup from samples/ (wixl builds the package, the packer adds it
+# to the launcher) and runs it under Wine (in its own prefix inside the build
+# tree, on an Xvfb display). Arguments are passed on to setup.exe.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${BUILD_ROOT:-$root/build}
@@ -10,7 +11,24 @@ build_root=${BUILD_ROOT:-$root/build}
 win=$build_root/windows
 prefix=$win/wineprefix
 "$root/tests/harness/wine-prefix.sh" start "$prefix"
+
+# The manifest names its files relative to itself: gather them in one folder.
+sample=$win/sample
+rm -rf "$sample"
+mkdir -p "$sample"
+cp "$root/samples/sample.manifest" "$root/samples/sample.ico" "$root/samples/sample.wxs" \
+    "$root/samples/readme.txt" "$sample/"
+(cd "$sample" && wixl -a x86 -o sample.msi sample.wxs)
+packer=$(find "$win/tools" "$win" -maxdepth 1 -name packer.exe | head -n 1)
 status=0
-"$root/tests/harness/wine-run.sh" "$prefix" "$win/launcher/setup.exe" "$@" || status=$?
+"$root/tests/harness/wine-run.sh" "$prefix" "$packer" "$win/launcher/setup.exe" \
+    "$sample/sample.manifest" "$sample/setup.exe" || status=$?
+if [ "$status" -ne 0 ]; then
+    "$root/tests/harness/wine-prefix.sh" stop "$prefix"
+    echo "packer failed with exit code $status"
+    exit "$status"
+fi
+"$root/tests/harness/wine-run.sh" "$prefix" "$sample/setup.exe" "$@" || status=$?
 "$root/tests/harness/wine-prefix.sh" stop "$prefix"
+echo "sample setup: $sample/setup.exe"
 echo "setup.exe exit code: $status"

@@ -271,12 +271,10 @@ std::string ManifestText(const LauncherSpec& spec) {
 
 ProcessResult RunPacker(const std::wstring& manifest, const std::wstring& output,
                         const std::wstring& launcher) {
-    return RunProgram(PackerExe(), Quote(launcher) + L" " + Quote(manifest) + L" " +
-                                       Quote(output));
+    return RunProgram(PackerExe(), Quote(launcher) + L" " + Quote(manifest) + L" " + Quote(output));
 }
 
-bool BuildLauncher(const LauncherSpec& spec, const std::wstring& output,
-                   std::string* diagnostics) {
+bool BuildLauncher(const LauncherSpec& spec, const std::wstring& output, std::string* diagnostics) {
     const std::wstring manifest = output + L".manifest";
     if (!WriteFileBytes(manifest, ManifestText(spec))) {
         if (diagnostics != nullptr) {
@@ -294,8 +292,7 @@ bool BuildLauncher(const LauncherSpec& spec, const std::wstring& output,
 
 // ---------------------------------------------------- running programs
 
-ProcessResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
-                         DWORD timeoutMs) {
+ProcessResult RunProgram(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs) {
     ProcessResult result;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     PipeReader out;
@@ -314,8 +311,8 @@ ProcessResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {
-        result.diagnostics = "cannot start " + Narrow(exe) + " (error " +
-                             std::to_string(GetLastError()) + ")";
+        result.diagnostics =
+            "cannot start " + Narrow(exe) + " (error " + std::to_string(GetLastError()) + ")";
         return result;
     }
     support::UniqueObject processHandle(process.hProcess);
@@ -363,9 +360,9 @@ std::optional<std::wstring> ReadRegistryString(HKEY root, const std::wstring& ke
                                                const std::wstring& value) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegGetValueW(root, key.c_str(), value.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                                                           RRF_NOEXPAND,
-                     &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(root, key.c_str(), value.c_str(),
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, nullptr,
+                     &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
@@ -451,8 +448,7 @@ std::optional<std::wstring> ProductInfo(const std::wstring& productCode,
                                         const std::wstring& property) {
     wchar_t buffer[1024] = {};
     DWORD size = ARRAYSIZE(buffer);
-    if (MsiGetProductInfoW(productCode.c_str(), property.c_str(), buffer, &size) !=
-        ERROR_SUCCESS) {
+    if (MsiGetProductInfoW(productCode.c_str(), property.c_str(), buffer, &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     return std::wstring(buffer, size);
@@ -593,8 +589,7 @@ BOOL CALLBACK OnName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR context
 }
 
 support::UniqueLibrary LoadAsData(const std::wstring& exe) {
-    return support::UniqueLibrary(
-        LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    return support::UniqueLibrary(LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
 } // namespace
@@ -648,8 +643,8 @@ std::string Narrow(std::wstring_view wide) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
     return utf8;
 }
 

@@ -105,9 +105,9 @@ enum class LauncherForm { MultiLanguage, SingleLanguage, Legacy };
 
 struct PackageSpec {
     std::wstring msi;
-    std::wstring cabinet;                 // optional ready-made cabinet
+    std::wstring cabinet;                   // optional ready-made cabinet
     std::map<int, std::wstring> transforms; // language -> .mst file
-    std::wstring productName;             // optional overrides
+    std::wstring productName;               // optional overrides
     std::wstring productCode;
     std::wstring packageCode;
 
@@ -134,13 +134,13 @@ struct LauncherSpec {
 [[nodiscard]] std::string ManifestText(const LauncherSpec& spec);
 
 struct ProcessResult {
-    bool started = false;          // the process could be created
-    DWORD exitCode = 0;            // valid when started
-    std::string standardOutput;    // raw bytes of the process's stdout
-    std::string standardError;     // raw bytes of the process's stderr
-    std::wstring log;              // RunLauncher: the setup log, decoded
-    bool logFound = false;         // RunLauncher: the log file existed
-    std::string diagnostics;       // what went wrong starting or waiting
+    bool started = false;       // the process could be created
+    DWORD exitCode = 0;         // valid when started
+    std::string standardOutput; // raw bytes of the process's stdout
+    std::string standardError;  // raw bytes of the process's stderr
+    std::wstring log;           // RunLauncher: the setup log, decoded
+    bool logFound = false;      // RunLauncher: the log file existed
+    std::string diagnostics;    // what went wrong starting or waiting
 };
 
 // Runs packer.exe on `manifest` with `launcher` and writes `output`.
@@ -189,8 +189,8 @@ bool DeleteRegistryTree(HKEY root, const std::wstring& key);
 // The properties a recorder package recorded at its last install: the
 // non-empty values under its key, by upper-case property name, without the
 // "ProductKey" marker. Empty when the package is not installed.
-[[nodiscard]] std::map<std::wstring, std::wstring> RecordedProperties(
-    const FixturePackage& package);
+[[nodiscard]] std::map<std::wstring, std::wstring>
+RecordedProperties(const FixturePackage& package);
 
 // ------------------------------------------------- installed products
 
@@ -250,9 +250,8 @@ struct ResourceId {
 [[nodiscard]] std::vector<ResourceId> ListResources(const std::wstring& exe, LPCWSTR type);
 // The bytes of one resource (FindResourceExW with exactly that language);
 // std::nullopt when it is missing.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadResource(const std::wstring& exe,
-                                                                    LPCWSTR type, LPCWSTR name,
-                                                                    LANGID language);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>>
+ReadResource(const std::wstring& exe, LPCWSTR type, LPCWSTR name, LANGID language);
 
 // ---------------------------------------------------------------- text
 

@@ -137,14 +137,14 @@ TEST_F(FixtureInstall, CustomSetupPackageLeavesCustomInstallationType) {
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn");
     const FixturePackage& package = Fixture("custom-setup");
     ASSERT_EQ(InstallPackage(package.MsiPath()), static_cast<UINT>(ERROR_SUCCESS));
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn",
-                                 L"CurrentInstallationType"),
-              L"Custom");
+    EXPECT_EQ(
+        ReadRegistryString(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn", L"CurrentInstallationType"),
+        L"Custom");
     EXPECT_EQ(UninstallProduct(package.ProductCode()), static_cast<UINT>(ERROR_SUCCESS));
     // A plain recorder leaves no installation type.
     ASSERT_EQ(InstallPackage(Fixture("recorder-c").MsiPath()), static_cast<UINT>(ERROR_SUCCESS));
-    EXPECT_FALSE(ReadRegistryString(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn",
-                                    L"CurrentInstallationType"));
+    EXPECT_FALSE(
+        ReadRegistryString(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn", L"CurrentInstallationType"));
 }
 
 TEST_F(FixtureInstall, SecondBuildInstallsTheSameProductWithItsOwnPackageCode) {

@@ -123,8 +123,8 @@ const BadManifest kBadManifests[] = {
      "form = multi-language\nlanguage = 1031\nos = 6.1\n[package]\nmsi = a.msi\n"
      "transform 1031 = de.mst\n",
      2, "keeps its strings in 1033"},
-    {"unknown language", "form = legacy\nlanguage = 2052\nos = 6.1\n[package]\nmsi = a.msi\n",
-     2, "language must be one of"},
+    {"unknown language", "form = legacy\nlanguage = 2052\nos = 6.1\n[package]\nmsi = a.msi\n", 2,
+     "language must be one of"},
     {"unknown form", "form = both\n", 1, "form must be"},
     {"bad os", "form = legacy\nos = six\n[package]\nmsi = a.msi\n", 2, "os must be"},
     {"os with five numbers", "form = legacy\nos = 6.1.0.0.1\n[package]\nmsi = a.msi\n", 2,
@@ -219,11 +219,11 @@ TEST(PackerPlan, MultiLanguageKeepsStringsInEnglishAndTransformsInTheirOwnLangua
     ManifestError error;
     ASSERT_TRUE(PlanResources(manifest, {kFactsA, kFactsB}, "m", plan, error)) << error.Format();
     const std::vector<Expected> expected = {
-        {"PACKAGE_COUNT", 1033},   {"MINIMUM_MSI", 1033},    {"OS", 1033},
-        {"PROPERTIES", 1033},      {"PRODUCT_NAME_0", 1033}, {"PRODUCT_CODE_0", 1033},
-        {"PACKAGE_CODE_0", 1033},  {"PACKAGE_0", 1033},      {"PACKAGE_0_1031", 1031},
-        {"PACKAGE_0_1034", 1034},  {"PRODUCT_NAME_1", 1033}, {"PRODUCT_CODE_1", 1033},
-        {"PACKAGE_CODE_1", 1033},  {"PACKAGE_1", 1033},      {"PACKAGE_1_1041", 1041},
+        {"PACKAGE_COUNT", 1033},  {"MINIMUM_MSI", 1033},    {"OS", 1033},
+        {"PROPERTIES", 1033},     {"PRODUCT_NAME_0", 1033}, {"PRODUCT_CODE_0", 1033},
+        {"PACKAGE_CODE_0", 1033}, {"PACKAGE_0", 1033},      {"PACKAGE_0_1031", 1031},
+        {"PACKAGE_0_1034", 1034}, {"PRODUCT_NAME_1", 1033}, {"PRODUCT_CODE_1", 1033},
+        {"PACKAGE_CODE_1", 1033}, {"PACKAGE_1", 1033},      {"PACKAGE_1_1041", 1041},
     };
     EXPECT_EQ(NamesAndLanguages(plan), expected);
     EXPECT_EQ(plan[0].bytes, Utf16LeWithNul("2"));
@@ -313,7 +313,9 @@ TEST(PackerPlan, Utf16LeEndsInNulAndReplacesBrokenUtf8) {
     const std::vector<std::uint8_t> surrogates = {0x3D, 0xD8, 0x00, 0xDE, 0, 0}; // U+1F600
     EXPECT_EQ(Utf16LeWithNul("\xF0\x9F\x98\x80"), surrogates);
     const std::vector<std::uint8_t> broken = {0xFD, 0xFF, 'a', 0, 0, 0};
-    EXPECT_EQ(Utf16LeWithNul("\xC3" "a"), broken);
+    EXPECT_EQ(Utf16LeWithNul("\xC3"
+                             "a"),
+              broken);
     const std::vector<std::uint8_t> overlong = {0xFD, 0xFF, 0xFD, 0xFF, 0, 0};
     EXPECT_EQ(Utf16LeWithNul("\xC0\xAF"), overlong);
     EXPECT_EQ(LengthPrefix(0x01020304), (std::vector<std::uint8_t>{4, 3, 2, 1}));
@@ -322,9 +324,22 @@ TEST(PackerPlan, Utf16LeEndsInNulAndReplacesBrokenUtf8) {
 std::vector<std::uint8_t> TwoImageIcon() {
     std::vector<std::uint8_t> ico = {0, 0, 1, 0, 2, 0};
     auto entry = [&](std::uint8_t size, std::uint32_t bytes, std::uint32_t offset) {
-        const std::uint8_t e[16] = {size, size, 0, 0, 1, 0, 32, 0,
-                                    static_cast<std::uint8_t>(bytes), 0, 0, 0,
-                                    static_cast<std::uint8_t>(offset), 0, 0, 0};
+        const std::uint8_t e[16] = {size,
+                                    size,
+                                    0,
+                                    0,
+                                    1,
+                                    0,
+                                    32,
+                                    0,
+                                    static_cast<std::uint8_t>(bytes),
+                                    0,
+                                    0,
+                                    0,
+                                    static_cast<std::uint8_t>(offset),
+                                    0,
+                                    0,
+                                    0};
         ico.insert(ico.end(), e, e + 16);
     };
     entry(16, 3, 38);

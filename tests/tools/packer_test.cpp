@@ -54,8 +54,8 @@ UINT CALLBACK OnCabinetFile(PVOID data, UINT notification, UINT_PTR param1, UINT
     if (notification == SPFILENOTIFY_FILEINCABINET) {
         auto* info = reinterpret_cast<FILE_IN_CABINET_INFO_W*>(param1);
         context->names.emplace_back(info->NameInCabinet);
-        lstrcpynW(info->FullTargetName,
-                  (context->folder + L"\\" + info->NameInCabinet).c_str(), MAX_PATH);
+        lstrcpynW(info->FullTargetName, (context->folder + L"\\" + info->NameInCabinet).c_str(),
+                  MAX_PATH);
         return FILEOP_DOIT;
     }
     return NO_ERROR;
@@ -88,8 +88,8 @@ std::vector<std::uint8_t> CheckPackageResource(const std::wstring& exe, const wc
     EXPECT_EQ(length, size - 4);
     std::vector<std::uint8_t> cabinet(bytes->begin() + 4, bytes->end());
     const std::wstring cabinetFile = scratch.File(std::wstring(name) + L".cab");
-    EXPECT_TRUE(WriteFileBytes(cabinetFile, {reinterpret_cast<const char*>(cabinet.data()),
-                                             cabinet.size()}));
+    EXPECT_TRUE(WriteFileBytes(cabinetFile,
+                               {reinterpret_cast<const char*>(cabinet.data()), cabinet.size()}));
     const std::wstring folder = scratch.File(std::wstring(name) + L"-files");
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring msiName = Widen(package.file) + L".msi";
@@ -277,8 +277,8 @@ TEST_F(PackerTest, EachBadManifestGivesItsErrorAndLeavesNoSetup) {
                 "product-code = {d8b12d2e-cd27-5a64-b20b-694f7a04c646}\n",
          6, "not a braced upper-case GUID"},
         {"same package twice",
-         head + "[package]\nmsi = $FIX\\recorder-a.msi\n[package]\nmsi = $FIX\\recorder-a.msi\n",
-         7, "duplicate package"},
+         head + "[package]\nmsi = $FIX\\recorder-a.msi\n[package]\nmsi = $FIX\\recorder-a.msi\n", 7,
+         "duplicate package"},
         {"two builds of one product",
          head + "[package]\nmsi = $FIX\\recorder-a.msi\n[package]\n"
                 "msi = $FIX\\recorder-a-rebuild.msi\n",
@@ -304,8 +304,7 @@ TEST_F(PackerTest, EachBadManifestGivesItsErrorAndLeavesNoSetup) {
         const std::string where =
             Narrow(manifest) + (c.line > 0 ? ":" + std::to_string(c.line) + ":" : ":");
         EXPECT_NE(result.standardError.find(where), std::string::npos) << result.standardError;
-        EXPECT_NE(result.standardError.find(c.message), std::string::npos)
-            << result.standardError;
+        EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
         EXPECT_FALSE(FileExists(output));
         for (const std::wstring& name : ListFolder(scratch_.path())) {
             EXPECT_EQ(name.find(L".packing-"), std::wstring::npos) << Narrow(name);

@@ -17,3 +17,13 @@ if(WIN32)
     # It installs products: one installing test at a time.
     set_tests_properties(fixture_packages_test PROPERTIES RESOURCE_LOCK msi)
 endif()
+
+if(WIN32)
+    # A 100 MB package, made at test time, goes through the packer.
+    add_test(NAME packer.large_package
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/pack-large-package.sh
+            ${CMAKE_SOURCE_DIR}/tests/harness/wine-run.sh ${SETUP_WINE_PREFIX}
+            $<TARGET_FILE:packer> $<TARGET_FILE:setup> ${CMAKE_BINARY_DIR}/scratch)
+    set_tests_properties(packer.large_package PROPERTIES
+        FIXTURES_REQUIRED wine_prefix LABELS "wine;tools;large")
+endif()

@@ -58,8 +58,7 @@ void WarnAboutMissingTransforms(const packer::Manifest& manifest, const std::str
                 Print(STD_ERROR_HANDLE, "packer: warning: " + file + ":" +
                                             std::to_string(manifest.packages[i].line) +
                                             ": package " + std::to_string(i) +
-                                            " has no transform " + std::to_string(language) +
-                                            "\n");
+                                            " has no transform " + std::to_string(language) + "\n");
             }
         }
     }

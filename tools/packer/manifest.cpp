@@ -209,12 +209,12 @@ private:
     }
 
     static bool IsPackageKey(const std::string& key) {
-        return key == "msi" || key == "cabinet" || key == "product-name" ||
-               key == "product-code" || key == "package-code" || key.rfind("transform", 0) == 0;
+        return key == "msi" || key == "cabinet" || key == "product-name" || key == "product-code" ||
+               key == "package-code" || key.rfind("transform", 0) == 0;
     }
 
-    bool ParsePackageSetting(PackageEntry& package, const std::string& key,
-                             std::string_view value, int number) {
+    bool ParsePackageSetting(PackageEntry& package, const std::string& key, std::string_view value,
+                             int number) {
         if (key.rfind("transform", 0) == 0) {
             return ParseTransform(package, key, value, number);
         }
@@ -298,8 +298,8 @@ private:
             }
             if (form != LauncherForm::MultiLanguage && !package.transforms.empty()) {
                 return Fail(package.transforms.front().line,
-                            "transforms belong to multi-language setups, not to " +
-                                FormName(form) + " ones");
+                            "transforms belong to multi-language setups, not to " + FormName(form) +
+                                " ones");
             }
             if (!CheckDuplicates(i)) {
                 return false;

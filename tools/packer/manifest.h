@@ -56,8 +56,8 @@ struct LineValue {
 };
 
 struct PackageEntry {
-    int line = 0;             // line of its "[package]" header
-    LineValue msi;            // resolved path
+    int line = 0;                     // line of its "[package]" header
+    LineValue msi;                    // resolved path
     std::optional<LineValue> cabinet; // resolved path
     std::optional<LineValue> productName;
     std::optional<LineValue> productCode;

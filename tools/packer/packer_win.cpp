@@ -7,6 +7,7 @@
 #include <fci.h>
 #include <msi.h>
 #include <msiquery.h>
+#include <wtypes.h>
 
 #include <fcntl.h>
 
@@ -80,8 +81,12 @@ bool ReadRevisionNumber(MSIHANDLE database, std::wstring& value) {
 // ---- FCI callbacks. FCI passes file names as char*; this packer hands it
 // UTF-8 and converts back here, so any path Windows accepts works.
 
-FNFCIALLOC(CabAlloc) { return HeapAlloc(GetProcessHeap(), 0, cb); }
-FNFCIFREE(CabFree) { HeapFree(GetProcessHeap(), 0, memory); }
+FNFCIALLOC(CabAlloc) {
+    return HeapAlloc(GetProcessHeap(), 0, cb);
+}
+FNFCIFREE(CabFree) {
+    HeapFree(GetProcessHeap(), 0, memory);
+}
 
 FNFCIOPEN(CabOpen) {
     (void)pmode;
@@ -198,8 +203,8 @@ FNFCIGETOPENINFO(CabOpenInfo) {
     FILETIME local{};
     FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
     FileTimeToDosDateTime(&local, pdate, ptime);
-    *pattribs = static_cast<USHORT>(data.dwFileAttributes &
-                                    (_A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH));
+    *pattribs =
+        static_cast<USHORT>(data.dwFileAttributes & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH));
     return CabOpen(pszName, _O_RDONLY | _O_BINARY, 0, err, pv);
 }
 
@@ -238,7 +243,8 @@ bool ReadWholeFileW(const std::wstring& path, std::vector<std::uint8_t>& bytes, 
     bytes.resize(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
         DWORD read = 0;
         if (!ReadFile(file.get(), bytes.data() + done, chunk, &read, nullptr) || read == 0) {
             error = read == 0 ? ERROR_HANDLE_EOF : GetLastError();
@@ -266,8 +272,7 @@ bool CabinetBytes(const PackageCabinetSource& source, std::vector<std::uint8_t>&
 }
 
 // Builds the content of one planned resource in memory.
-bool Materialize(const PlannedResource& resource,
-                 const std::vector<PackageCabinetSource>& cabinets,
+bool Materialize(const PlannedResource& resource, const std::vector<PackageCabinetSource>& cabinets,
                  std::vector<std::uint8_t>& bytes, std::string& problem) {
     switch (resource.kind) {
     case PayloadKind::Bytes:
@@ -355,8 +360,8 @@ std::string Narrow(const std::wstring& wide) {
         return {};
     }
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
     return utf8;
 }
 
@@ -372,7 +377,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
 
 bool ReadPackageFacts(const std::string& msiPath, PackageFacts& facts, std::string& problem) {
     UniqueMsiHandle database;
-    const UINT opened = MsiOpenDatabaseW(Widen(msiPath).c_str(), MSIDBOPEN_READONLY, database.put());
+    const UINT opened =
+        MsiOpenDatabaseW(Widen(msiPath).c_str(), MSIDBOPEN_READONLY, database.put());
     if (opened != ERROR_SUCCESS) {
         problem = "cannot open package " + msiPath + " (Windows Installer error " +
                   std::to_string(opened) + ")";
@@ -421,9 +427,8 @@ bool CompressToCabinet(const std::string& filePath, std::vector<std::uint8_t>& c
         lstrcpynA(ccab.szCabPath, folderUtf8.c_str(), sizeof(ccab.szCabPath));
         lstrcpynA(ccab.szCab, "package.cab", sizeof(ccab.szCab));
         ERF erf{};
-        UniqueFci fci(FCICreate(&erf, CabFilePlaced, CabAlloc, CabFree, CabOpen, CabRead,
-                                CabWrite, CabClose, CabSeek, CabDelete, CabTempFile, &ccab,
-                                nullptr));
+        UniqueFci fci(FCICreate(&erf, CabFilePlaced, CabAlloc, CabFree, CabOpen, CabRead, CabWrite,
+                                CabClose, CabSeek, CabDelete, CabTempFile, &ccab, nullptr));
         if (folderUtf8.size() >= sizeof(ccab.szCabPath) || !fci) {
             problem = "cannot start the cabinet compressor";
         } else {

@@ -62,8 +62,8 @@ bool CheckFacts(const Manifest& manifest, const std::vector<PackageFacts>& facts
                                       "' is not a braced upper-case GUID");
         }
         if (!IsBracedGuid(facts[i].packageCode, false)) {
-            return fail(packageLine, "package code '" + facts[i].packageCode +
-                                         "' is not a braced GUID");
+            return fail(packageLine,
+                        "package code '" + facts[i].packageCode + "' is not a braced GUID");
         }
         if (facts[i].productName.empty()) {
             return fail(package.productName ? package.productName->line : package.msi.line,
@@ -89,8 +89,8 @@ bool PlanResources(const Manifest& manifest, const std::vector<PackageFacts>& fa
         return false;
     }
     const LauncherForm form = manifest.form;
-    const std::uint16_t language = form == LauncherForm::MultiLanguage ? kEnglish
-                                                                        : manifest.language;
+    const std::uint16_t language =
+        form == LauncherForm::MultiLanguage ? kEnglish : manifest.language;
     const std::string count =
         form == LauncherForm::Legacy ? "0" : std::to_string(manifest.packages.size());
     plan.push_back(Text("PACKAGE_COUNT", language, count));
@@ -174,9 +174,11 @@ std::vector<std::uint8_t> Utf16LeWithNul(const std::string& utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
+        int length = lead < 0x80         ? 1
+                     : (lead >> 5) == 6  ? 2
+                     : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4
+                                         : 0;
         std::uint32_t code = length == 1   ? lead
                              : length == 2 ? (lead & 0x1F)
                              : length == 3 ? (lead & 0x0F)
