@@ -1,0 +1,17 @@
+# Cabinet decompression. The progress arithmetic, the in-memory cabinet
+# reader, the handle table and the output names are plain logic
+# (extract_core); the extractor over cabinet.dll and the progress window
+# target need Windows (extract_win).
+add_library(extract_cabinet_core STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/cabinet_progress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cabinet_stream.cpp)
+target_link_libraries(extract_cabinet_core PUBLIC project_options)
+target_link_libraries(extract_core INTERFACE extract_cabinet_core)
+
+if(WIN32)
+    add_library(extract_cabinet_win STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/cabinet_extractor.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/progress_window.cpp)
+    target_link_libraries(extract_cabinet_win PUBLIC extract_cabinet_core cabinet user32)
+    target_link_libraries(extract_win INTERFACE extract_cabinet_win)
+endif()
