@@ -12,7 +12,8 @@
 
 namespace support {
 
-// CreateDirectoryW; success also when the folder already exists.
+// CreateDirectoryW; success also when the path already is a folder (a file
+// of that name is a failure). Long paths go through the long-path form.
 bool CreateFolder(const std::wstring& path);
 // Makes sure the folder that contains `path` exists, creating missing
 // ancestors from the top down. False when `path` has no folder part.
@@ -23,11 +24,14 @@ bool CreateParentFolders(const std::wstring& path);
                                     const std::wstring& account);
 // Adds an inherited GENERIC_ALL grant for "EVERYONE" to the access list.
 bool GrantEveryoneFullAccess(const std::wstring& path);
-// Deletes the folder and everything in it. Read-only files are deleted too;
-// a file held open by another process is retried once after 1000 ms. True
-// only when the folder is gone; false for a folder that does not exist.
+// Deletes the folder and everything in it, however deep. Read-only files are
+// deleted too; a file held open by another process is retried once after
+// 1000 ms. Folder links (junctions, symbolic links) are removed, never
+// entered. True only when the folder is gone; false for a folder that does
+// not exist.
 bool DeleteFolderTree(const std::wstring& path);
-// 1 plus, recursively, every sub-folder; files are not counted.
+// 1 plus, recursively, every sub-folder; files are not counted. A folder
+// link counts as one folder and is not entered.
 [[nodiscard]] int CountFolders(const std::wstring& path);
 [[nodiscard]] bool FileExists(const std::wstring& path);
 [[nodiscard]] bool FolderExists(const std::wstring& path);
@@ -38,7 +42,8 @@ bool CopyFileLong(const std::wstring& source, const std::wstring& destination, b
 bool AppendToFile(const std::wstring& path, const void* bytes, DWORD count);
 // Creates (or truncates) the file, with its folders, with `attributes`.
 bool CreateEmptyFile(const std::wstring& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL);
-// Reads up to `count` bytes once; `count` receives the number read.
+// Reads up to `count` bytes once; `count` receives the number read (0 when
+// the file cannot be opened).
 bool ReadFileBytes(const std::wstring& path, void* buffer, DWORD& count);
 // Size (lower 32 bits), 0 when the file cannot be opened.
 [[nodiscard]] DWORD FileSizeOf(const std::wstring& path);
@@ -48,20 +53,23 @@ bool ReadFileBytes(const std::wstring& path, void* buffer, DWORD& count);
 // backslash), complete however long they are.
 [[nodiscard]] std::wstring CurrentDirectory();
 [[nodiscard]] std::wstring TempDirectory();
-// Starts `commandLine` and returns at once: 0, or -1 when it failed.
-// Without `showWindow` the process gets CREATE_NO_WINDOW.
+// Starts `commandLine` and returns at once (without waiting, its handles
+// released): 0, or -1 when it failed. Without `showWindow` the process gets
+// CREATE_NO_WINDOW.
 [[nodiscard]] int RunProcess(const std::wstring& commandLine, bool showWindow);
 
 // Path helpers over the functions above.
 [[nodiscard]] bool Exists(const FolderPath& folder);
 bool Create(const FolderPath& folder);
 bool Delete(const FolderPath& folder);
-// Full paths of the non-folder entries matching `pattern` (such as "*.msi").
+// Full paths of the non-folder entries matching `pattern` (such as "*.msi"),
+// in the order the file system lists them; empty when there are none.
 [[nodiscard]] std::vector<std::wstring> FindFiles(const FolderPath& folder,
                                                   const std::wstring& pattern);
 [[nodiscard]] FolderPath CurrentFolder();
 [[nodiscard]] bool Exists(const FilePath& file);
-// GetModuleFileNameW(module) parsed; empty when it fails.
+// GetModuleFileNameW(module) parsed, complete however long; empty when it
+// fails.
 [[nodiscard]] FilePath ModuleFilePath(HMODULE module = nullptr);
 
 } // namespace support

@@ -15,9 +15,9 @@ public:
 
     // Replaces the path by `text`. Root: "" (relative or rooted), a drive
     // "C:", or a UNC root "\\server". ".." removes the component before it;
-    // a ".." with nothing before it (other than in first position) makes the
-    // path invalid, as does a drive not followed by a separator. Answers
-    // whether the text was a valid path.
+    // leading ".." stay ("..\..\x" keeps both). A ".." with nothing before it
+    // (other than at the start) makes the path invalid, as does a drive not
+    // followed by a separator. Answers whether the text was a valid path.
     bool Assign(const std::wstring& text);
 
     // Root, a backslash when absolute, the components joined by backslashes;
@@ -25,7 +25,9 @@ public:
     [[nodiscard]] std::wstring Text(bool trailingSeparator = false) const;
     [[nodiscard]] FolderPath Parent() const;
     // Appends a relative path whose root is empty or equal to ours (ASCII
-    // case ignored); otherwise nothing changes and the answer is false.
+    // case ignored); its leading ".." climb out of our components. An
+    // absolute or invalid text, another root, or a climb above an absolute
+    // root changes nothing and answers false.
     bool Append(const std::wstring& relative);
 
     [[nodiscard]] const std::wstring& OriginalText() const { return text_; }
@@ -47,7 +49,8 @@ public:
     explicit FilePath(const std::wstring& text) { Assign(text); }
 
     // Cuts `text` at its last separator into folder and file name, and the
-    // file name at its last "." into base name and extension.
+    // file name at its last "." into base name and extension. The folder of
+    // "\x" is "\" and that of "C:\x" is "C:\"; without a separator it is empty.
     void Assign(const std::wstring& text);
     // `folder` plus `name`; a folder part inside `name` is appended by the
     // FolderPath::Append rule. With a non-empty `extension`, the file name is

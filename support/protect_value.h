@@ -10,7 +10,7 @@ namespace support {
 // the process) over the text's UTF-16LE bytes, then Base64 in lines of 64
 // characters each ending in CR LF. When no key can be made, or encryption
 // or encoding fails, the result is empty: a password never travels in
-// plain text.
+// plain text. An empty text gives an empty result.
 // UI thread only: the process-wide key is created without a lock.
 [[nodiscard]] std::wstring ProtectValue(const std::wstring& text);
 

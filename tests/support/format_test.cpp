@@ -133,6 +133,14 @@ TEST(FormatTest, OutputOfAnyLengthComesBackComplete) {
     }
 }
 
+// A narrow argument the formatter cannot convert makes it fail however
+// large the buffer: formatting must end (with an empty text or the best
+// conversion) rather than grow the buffer for ever.
+TEST(FormatTest, ArgumentTheFormatterRejectsEndsTheFormatting) {
+    const std::wstring result = Format(L"<%S>", "\xff\xfe");
+    EXPECT_TRUE(result.empty() || result.size() == 4) << testing::PrintToString(result);
+}
+
 TEST(FormatTest, FormatIntPrintsDecimal) {
     EXPECT_EQ(support::FormatInt(0), L"0");
     EXPECT_EQ(support::FormatInt(-7), L"-7");
