@@ -128,9 +128,10 @@ public:
 
     // The file text of the content: the nameless section's entries, then
     // every named section as "[name]" and its entries as "key=value", each
-    // line ending in "\r\n". Loading it gives the same sections and entries
-    // (sections without entries excepted). Characters above 255, which only
-    // SetValue can bring in, are written as "?".
+    // line ending in "\r\n". For content that was loaded, loading this text
+    // gives the same sections and entries again (sections without entries
+    // excepted). Characters above 255, which only SetValue can bring in, are
+    // written as "?".
     [[nodiscard]] std::string Serialize() const;
 
     [[nodiscard]] const FilePath& Path() const { return path_; }
