@@ -57,7 +57,7 @@ void LanguageTable::ReloadLocalizedNames() {
         return;
     }
     for (SetupLanguage& entry : entries_) {
-        entry.localizedName = LoadString(entry.nameStringId);
+        entry.localizedName = LoadText(entry.nameStringId);
     }
 }
 
@@ -91,11 +91,11 @@ const std::wstring& LanguageTable::SelectedCode() const {
     return SelectedOrEnglish().code;
 }
 
-std::wstring LanguageTable::LoadString(unsigned id) const {
+std::wstring LanguageTable::LoadText(unsigned id) const {
     if (source_ == nullptr) {
         return {};
     }
-    return source_->LoadString(id, SelectedLanguageId());
+    return source_->LoadText(id, SelectedLanguageId());
 }
 
 std::wstring LanguageTable::LoadSetupString(unsigned id, ...) const {
@@ -107,7 +107,7 @@ std::wstring LanguageTable::LoadSetupString(unsigned id, ...) const {
 }
 
 std::wstring LanguageTable::LoadSetupStringV(unsigned id, va_list args) const {
-    const std::wstring pattern = LoadString(id);
+    const std::wstring pattern = LoadText(id);
     return support::FormatV(pattern.c_str(), args);
 }
 

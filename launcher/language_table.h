@@ -26,7 +26,7 @@ class StringSource {
 public:
     virtual ~StringSource() = default;
     // String `id` in `languageId`; empty when that language has none.
-    [[nodiscard]] virtual std::wstring LoadString(unsigned id, int languageId) const = 0;
+    [[nodiscard]] virtual std::wstring LoadText(unsigned id, int languageId) const = 0;
 };
 
 struct SetupLanguage {
@@ -77,7 +77,7 @@ public:
     [[nodiscard]] const std::wstring& SelectedCode() const;
 
     // String `id` in the selected language; empty when absent.
-    [[nodiscard]] std::wstring LoadString(unsigned id) const;
+    [[nodiscard]] std::wstring LoadText(unsigned id) const;
     // String `id` used as a printf-style pattern (wide "%s", see
     // support/text.h) with the arguments.
     [[nodiscard]] std::wstring LoadSetupString(unsigned id, ...) const;

@@ -1,7 +1,9 @@
-// setup.exe entry point. Kept thin: everything the launcher does lives in the
-// launcher library, which tests drive with their own module and command line.
+// setup.exe entry point. Kept thin: the launcher library does the work, with
+// this module's resources and command line, so tests can drive the same code.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE, PWSTR /*commandLine*/, int) {
-    return 0;
+#include "launcher/launcher_main.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    return launcher::RunLauncher(instance, commandLine != nullptr ? commandLine : L"");
 }

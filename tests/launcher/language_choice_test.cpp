@@ -13,7 +13,7 @@ namespace {
 // pattern string, so that reloading and formatting can be observed.
 class FakeStrings : public StringSource {
 public:
-    std::wstring LoadString(unsigned id, int languageId) const override {
+    std::wstring LoadText(unsigned id, int languageId) const override {
         ++loads;
         const auto found = texts.find({languageId, id});
         return found == texts.end() ? std::wstring{} : found->second;
@@ -102,7 +102,7 @@ TEST(LanguageTable, LoadSetupStringFormatsInSelectedLanguage) {
               L"Tarsyn Halvern 2024 - Installer Wizard");
     EXPECT_EQ(table.LoadSetupString(9999), L"");
     (void)table.SelectByName(L"Japanese");
-    EXPECT_EQ(table.LoadString(53), L"日本語");
+    EXPECT_EQ(table.LoadText(53), L"日本語");
     EXPECT_EQ(table.SelectedCode(), L"ja");
 }
 

@@ -1,0 +1,18 @@
+#include "launcher/launcher_main.h"
+
+#include "launcher/setup_app.h"
+
+namespace launcher {
+
+SetupComponents MakeSetupComponents() {
+    // Steps left empty are not part of this build yet; the run sequence
+    // logs that they did not run.
+    return SetupComponents{};
+}
+
+int RunLauncher(HMODULE module, const std::wstring& arguments) {
+    CSetupApp app(module, arguments, MakeSetupComponents());
+    return app.Run();
+}
+
+} // namespace launcher
