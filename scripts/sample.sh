@@ -19,7 +19,7 @@ mkdir -p "$sample"
 cp "$root/samples/sample.manifest" "$root/samples/sample.ico" "$root/samples/sample.wxs" \
     "$root/samples/readme.txt" "$sample/"
 (cd "$sample" && wixl -a x86 -o sample.msi sample.wxs)
-packer=$(find "$win/tools" "$win" -maxdepth 1 -name packer.exe | head -n 1)
+packer=$(find "$win/tools" "$win" -maxdepth 1 -name packer.exe 2>/dev/null | head -n 1)
 status=0
 "$root/tests/harness/wine-run.sh" "$prefix" "$packer" "$win/launcher/setup.exe" \
     "$sample/sample.manifest" "$sample/setup.exe" || status=$?

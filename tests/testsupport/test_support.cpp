@@ -412,6 +412,11 @@ bool DeleteRegistryTree(HKEY root, const std::wstring& key) {
     return status == ERROR_SUCCESS && RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
 }
 
+bool DeleteRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value) {
+    const LSTATUS status = RegDeleteKeyValueW(root, key.c_str(), value.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
 bool WriteRegistryString(HKEY root, const std::wstring& key, const std::wstring& value,
                          const std::wstring& data) {
     return RegSetKeyValueW(root, key.c_str(), value.c_str(), REG_SZ, data.c_str(),

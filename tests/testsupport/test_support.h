@@ -183,6 +183,8 @@ struct ProcessResult {
 [[nodiscard]] bool RegistryKeyExists(HKEY root, const std::wstring& key);
 // Removes a key with its subkeys; true also when it did not exist.
 bool DeleteRegistryTree(HKEY root, const std::wstring& key);
+// Removes one value; true also when it did not exist.
+bool DeleteRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value);
 [[nodiscard]] bool WriteRegistryString(HKEY root, const std::wstring& key,
                                        const std::wstring& value, const std::wstring& data);
 

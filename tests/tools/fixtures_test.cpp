@@ -134,7 +134,7 @@ TEST_F(FixtureInstall, PackageFailsWith1603OnlyWhenAsked) {
 }
 
 TEST_F(FixtureInstall, CustomSetupPackageLeavesCustomInstallationType) {
-    DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn");
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn", L"CurrentInstallationType");
     const FixturePackage& package = Fixture("custom-setup");
     ASSERT_EQ(InstallPackage(package.MsiPath()), static_cast<UINT>(ERROR_SUCCESS));
     EXPECT_EQ(

@@ -288,6 +288,9 @@ TEST_F(PackerTest, EachBadManifestGivesItsErrorAndLeavesNoSetup) {
          "transform 1031 = $FIX\\transforms\\placeholder_1031.mst\n"
          "transform 2052 = $FIX\\transforms\\placeholder_1031.mst\n",
          6, "is not one of 1031, 1034, 1036, 1041"},
+        {"cabinet that is not a cabinet",
+         head + "[package]\nmsi = $FIX\\recorder-a.msi\ncabinet = $FIX\\recorder-b.msi\n", 6,
+         "is not a cabinet file"},
         {"missing transform",
          "form = multi-language\nos = 6.1\n[package]\nmsi = $FIX\\recorder-a.msi\n"
          "transform 1031 = $FIX\\transforms\\none.mst\n",

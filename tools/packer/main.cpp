@@ -119,9 +119,20 @@ bool CheckFilesReadable(const packer::Manifest& manifest, const std::string& fil
         error = {file, line, std::string("cannot read ") + what + " " + path};
         return false;
     };
+    auto isCabinet = [&](const packer::LineValue& cabinet) {
+        std::vector<std::uint8_t> bytes;
+        std::string problem;
+        if (packer::ReadWholeFile(cabinet.text, bytes, problem) && bytes.size() >= 4 &&
+            bytes[0] == 'M' && bytes[1] == 'S' && bytes[2] == 'C' && bytes[3] == 'F') {
+            return true;
+        }
+        error = {file, cabinet.line, cabinet.text + " is not a cabinet file"};
+        return false;
+    };
     for (const packer::PackageEntry& package : manifest.packages) {
         if (!check(package.msi.text, package.msi.line, "package") ||
-            (package.cabinet && !check(package.cabinet->text, package.cabinet->line, "cabinet"))) {
+            (package.cabinet && (!check(package.cabinet->text, package.cabinet->line, "cabinet") ||
+                                 !isCabinet(*package.cabinet)))) {
             return false;
         }
         for (const auto& transform : package.transforms) {
