@@ -10,6 +10,7 @@
 #include <string>
 
 #include "protection_oracle.h"
+#include "support/file_utilities.h"
 #include "support/protect_value.h"
 
 namespace {
@@ -135,6 +136,54 @@ TEST(ProtectValueEdgeTest, UserWithoutDefaultKeyContainerStillGetsProtection) {
         std::cout << "note: this profile has a default key container; the keyless fallback "
                      "was not needed here\n";
     }
+}
+
+// Runs the probe with the provider's DLL disabled for it alone, through
+// Wine's per-program DLL overrides in the registry (a key Windows ignores);
+// answers the probe's exit code.
+DWORD RunProbeWithoutProvider() {
+    const std::wstring probeName = TEXT(PROTECT_PROBE_EXE);
+    const std::wstring appKey = L"Software\\Wine\\AppDefaults\\" + probeName;
+    const std::wstring overridesKey = appKey + L"\\DllOverrides";
+    HKEY overrides = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, overridesKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                          nullptr, &overrides, nullptr) != ERROR_SUCCESS) {
+        return 3;
+    }
+    const wchar_t disabled[] = L"";
+    ::RegSetValueExW(overrides, L"rsaenh", 0, REG_SZ, reinterpret_cast<const BYTE*>(disabled),
+                     sizeof(disabled));
+    ::RegCloseKey(overrides);
+
+    std::wstring command =
+        L"\"" + support::ModuleFilePath().Folder().Text(true) + probeName + L"\" S3cret-Value";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    DWORD exitCode = 99;
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+        ::CloseHandle(process.hThread);
+        if (::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) {
+            ::GetExitCodeProcess(process.hProcess, &exitCode);
+        }
+        ::CloseHandle(process.hProcess);
+    }
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, overridesKey.c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, appKey.c_str());
+    return exitCode;
+}
+
+// Without any usable provider there is no key: the value must then come back
+// empty, never as the password itself.
+TEST(ProtectValueEdgeTest, NoProviderGivesAnEmptyValueNeverPlainText) {
+    const DWORD exitCode = RunProbeWithoutProvider();
+    if (exitCode == 3) {
+        GTEST_SKIP() << "the cryptographic provider cannot be taken away from a process on "
+                        "this system";
+    }
+    EXPECT_NE(exitCode, 2u) << "the password came back in plain text";
+    EXPECT_EQ(exitCode, 0u) << "probe exit code";
 }
 
 } // namespace
