@@ -405,11 +405,9 @@ bool RegistryKeyExists(HKEY root, const std::wstring& key) {
 }
 
 bool DeleteRegistryTree(HKEY root, const std::wstring& key) {
+    // With a subkey name, RegDeleteTreeW removes that key itself as well.
     const LSTATUS status = RegDeleteTreeW(root, key.c_str());
-    if (status == ERROR_FILE_NOT_FOUND) {
-        return true;
-    }
-    return status == ERROR_SUCCESS && RegDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 bool DeleteRegistryValue(HKEY root, const std::wstring& key, const std::wstring& value) {
