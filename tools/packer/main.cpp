@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -188,5 +189,12 @@ int wmain(int argc, wchar_t** argv) {
                                 "launcher and writes the finished setup to OUTPUT.exe.\n");
         return 2;
     }
-    return Run(packer::Narrow(argv[1]), packer::Narrow(argv[2]), packer::Narrow(argv[3]));
+    // Packages are held in memory while the resources are written; a set too
+    // large for the address space ends here, after the temporary copy has
+    // been removed by the unwinding.
+    try {
+        return Run(packer::Narrow(argv[1]), packer::Narrow(argv[2]), packer::Narrow(argv[3]));
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory: the packages are too large to pack in one setup");
+    }
 }
