@@ -18,7 +18,6 @@ namespace {
 constexpr std::size_t kMaxPlainPath = MAX_PATH - 1;
 constexpr std::size_t kMaxPlainFolder = MAX_PATH - 12;
 constexpr DWORD kSharingRetryDelayMs = 1000;
-constexpr wchar_t kLongPathPrefix[] = L"\\\\?\\";
 
 bool IsDotEntry(const WIN32_FIND_DATAW& entry) {
     return std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0;
@@ -89,23 +88,18 @@ std::wstring QueryGrowingText(Query query) {
     return {};
 }
 
-// The same path in the form that lifts the MAX_PATH limit: made absolute and
-// normalised first, because the system takes a prefixed path literally, and
-// with the UNC spelling for share paths.
+// The same path in the form that lifts the MAX_PATH limit, made absolute
+// and normalised first because the system takes a prefixed path literally.
+// A path that has no such form is used as it is.
 std::wstring ExtendedLengthPath(const std::wstring& path) {
-    if (StartsWith(path, kLongPathPrefix)) {
+    if (StartsWith(path, L"\\\\?\\")) {
         return path;
     }
     const std::wstring full = QueryGrowingText([&path](DWORD size, wchar_t* buffer) {
         return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr);
     });
-    if (full.empty()) {
-        return path;
-    }
-    if (StartsWith(full, L"\\\\")) {
-        return std::wstring(kLongPathPrefix) + L"UNC\\" + full.substr(2);
-    }
-    return kLongPathPrefix + full;
+    const std::wstring extended = ExtendedLengthForm(full.empty() ? path : full);
+    return extended.empty() ? path : extended;
 }
 
 // `path` as it is while it (with `extra` more characters) stays within the

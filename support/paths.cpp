@@ -226,4 +226,24 @@ std::wstring FilePath::Text() const {
     return folder_.Text(true) + fileName_;
 }
 
+std::wstring ExtendedLengthForm(const std::wstring& absolutePath) {
+    constexpr std::wstring_view kPrefix = L"\\\\?\\";
+    if (absolutePath.starts_with(kPrefix)) {
+        return absolutePath;
+    }
+    std::wstring path = absolutePath;
+    for (wchar_t& c : path) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+        return std::wstring(kPrefix) + path;
+    }
+    if (path.size() > 2 && path.starts_with(L"\\\\") && path[2] != L'\\') {
+        return std::wstring(kPrefix) + L"UNC\\" + path.substr(2);
+    }
+    return {};
+}
+
 } // namespace support

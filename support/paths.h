@@ -74,4 +74,11 @@ private:
     FolderPath folder_;
 };
 
+// The extended-length form of an absolute path, which lifts the MAX_PATH
+// limit of the file functions: "\\?\C:\x" for a drive path, "\\?\UNC\srv\share"
+// for a share path, slashes turned into backslashes (the system takes such
+// a path literally). A path already in that form comes back unchanged; a
+// relative or drive-relative path has no such form and gives an empty text.
+[[nodiscard]] std::wstring ExtendedLengthForm(const std::wstring& absolutePath);
+
 } // namespace support

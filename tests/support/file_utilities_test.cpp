@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"KeepsExistingWhenAsked", true, false, true, false}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
+// Windows refuses plain paths beyond MAX_PATH; Wine 8 accepts them, so here
+// this shows the copy arrives complete, and the extended-length form itself
+// is checked by the path tests.
 TEST_F(FileUtilitiesTest, CopyFileLongThroughTheLongPathForm) {
     const std::wstring shortFile = Path(L"short.bin");
     const std::wstring longFile = LongFolder(300) + L"\\long.bin";

@@ -186,3 +186,31 @@ TEST(FilePathTest, CombineJoinsFolderNameAndExtension) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtendedLengthFormTest, PrefixesDriveAndSharePathsOnly) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\a\\b.txt", L"\\\\?\\C:\\a\\b.txt"},
+        {L"C:/a/b.txt", L"\\\\?\\C:\\a\\b.txt"},
+        {L"C:\\", L"\\\\?\\C:\\"},
+        {L"\\\\srv\\share\\x", L"\\\\?\\UNC\\srv\\share\\x"},
+        {L"//srv/share/x", L"\\\\?\\UNC\\srv\\share\\x"},
+        {L"\\\\?\\C:\\already", L"\\\\?\\C:\\already"},
+        {L"\\\\?\\UNC\\srv\\s", L"\\\\?\\UNC\\srv\\s"},
+        {L"relative\\x", L""},
+        {L"C:drive-relative", L""},
+        {L"\\rooted", L""},
+        {L"\\\\\\x", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(support::ExtendedLengthForm(c.path), c.expected)
+            << testing::PrintToString(c.path);
+    }
+}
+
+} // namespace
