@@ -6,3 +6,11 @@ setup_add_test(launcher_spine_test
         ${CMAKE_CURRENT_LIST_DIR}/package_model_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/log_and_exit_test.cpp
     LIBS launcher_spine_core)
+
+if(WIN32)
+    # The run sequence end to end: packer-built launchers run as processes.
+    setup_add_test(launcher_run_sequence_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_sequence_wine_test.cpp
+        LIBS test_support user32
+        LABELS launcher)
+endif()
