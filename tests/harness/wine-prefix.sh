@@ -22,6 +22,11 @@ start)
     # Detached from our output, so ctest does not wait for the server; it
     # answers non-zero when wineboot's server is still up, which is fine.
     wineserver -p </dev/null >/dev/null 2>&1 || true
+    # Start the prefix's services (services.exe, winedevice, ...) here, with
+    # our output detached, too: otherwise the first test program starts them
+    # and they inherit its output pipe, so that ctest waits for that test
+    # until the server ends.
+    wineboot </dev/null >/dev/null 2>&1 || true
     ;;
 stop)
     if [ -d "$WINEPREFIX" ]; then
