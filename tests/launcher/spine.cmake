@@ -13,4 +13,10 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_sequence_wine_test.cpp
         LIBS test_support user32
         LABELS launcher)
+    # The application object in process, with recorders for the steps of
+    # other parts.
+    setup_add_test(launcher_setup_app_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_app_wine_test.cpp
+        LIBS launcher_spine_win test_support
+        LABELS launcher)
 endif()

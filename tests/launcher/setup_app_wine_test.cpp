@@ -1,0 +1,322 @@
+// The application object in process (under Wine): the steps other parts
+// provide are replaced by recorders, so the order of the sequence, the
+// message boxes it would show, the error report and the quit hand-over can
+// be observed. The module is a packer-built launcher loaded as data.
+#include "launcher/log_policy.h"
+#include "launcher/setup_app.h"
+#include "tests/testsupport/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace launcher {
+namespace {
+
+using testsupport::Narrow;
+
+struct ShownBox {
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+
+class RecordingMessages : public MessagePresenter {
+public:
+    explicit RecordingMessages(std::vector<ShownBox>& shown) : shown_(shown) {}
+    int Show(const std::wstring& text, const std::wstring& caption, UINT type) override {
+        shown_.push_back({text, caption, type});
+        return IDOK;
+    }
+
+private:
+    std::vector<ShownBox>& shown_;
+};
+
+// Which check fails; the others pass. Records the checks that ran.
+class ScriptedChecks : public EnvironmentChecks {
+public:
+    ScriptedChecks(std::string failing, std::vector<std::string>& ran)
+        : failing_(std::move(failing)), ran_(ran) {}
+    bool CheckOperatingSystem(CSetupApp& app) override {
+        app.SetSystemNames(L"Windows XP", L"Windows 7");
+        return Pass("os");
+    }
+    bool IsDirect2DAvailable(CSetupApp&) override { return Pass("d2d"); }
+    bool IsAnotherInstanceRunning(CSetupApp&) override { return !Pass("instance"); }
+    bool HasInstallRights(CSetupApp&) override { return Pass("rights"); }
+
+private:
+    bool Pass(const char* check) {
+        ran_.push_back(check);
+        return failing_ != check;
+    }
+    std::string failing_;
+    std::vector<std::string>& ran_;
+};
+
+class RecordingWizard : public WizardFactory, public WizardSession {
+public:
+    explicit RecordingWizard(std::vector<std::string>& steps) : steps_(steps) {}
+    std::unique_ptr<WizardSession> Create(CSetupApp& app, const std::wstring& title) override {
+        steps_.push_back("wizard created: " + Narrow(title) + " packages " +
+                         std::to_string(app.PackageCount()));
+        return std::make_unique<Session>(steps_);
+    }
+    void RunModal() override {}
+
+private:
+    struct Session : WizardSession {
+        explicit Session(std::vector<std::string>& steps) : steps(steps) {}
+        void RunModal() override { steps.push_back("wizard ran"); }
+        std::vector<std::string>& steps;
+    };
+    std::vector<std::string>& steps_;
+};
+
+class RecordingForeign : public ForeignInstallations {
+public:
+    RecordingForeign(std::vector<std::string>& steps, bool decline)
+        : steps_(steps), decline_(decline) {}
+    void Decide(CSetupApp& app) override {
+        steps_.push_back("foreign decided");
+        if (decline_) {
+            app.SetSetupError(kCodeRemovalDeclined, 0, true);
+        }
+    }
+    void Remove(CSetupApp&) override { steps_.push_back("foreign removed"); }
+
+private:
+    std::vector<std::string>& steps_;
+    bool decline_;
+};
+
+class SetupAppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch_ = new testsupport::ScratchFolder(L"setup_app");
+        testsupport::LauncherSpec spec;
+        spec.packages = {testsupport::PackageSpec::FromFixture("recorder-a"),
+                         testsupport::PackageSpec::FromFixture("recorder-b")};
+        std::string diagnostics;
+        const std::wstring exe = scratch_->File(L"two.exe");
+        if (!testsupport::BuildLauncher(spec, exe, &diagnostics)) {
+            ADD_FAILURE() << diagnostics;
+            return;
+        }
+        module_ = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module_, nullptr);
+    }
+
+    static void TearDownTestSuite() {
+        if (module_ != nullptr) {
+            FreeLibrary(module_);
+            module_ = nullptr;
+        }
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+
+    // Runs the application object with `arguments` plus a verbose log;
+    // returns its exit code.
+    int Run(const std::wstring& arguments, SetupComponents components) {
+        components.messages = std::make_unique<RecordingMessages>(boxes);
+        const std::wstring logFile = scratch_->File(L"app.log");
+        DeleteFileW(logFile.c_str());
+        int code = -1;
+        {
+            CSetupApp app(module_, arguments + L" /L*v \"" + logFile + L"\"",
+                          std::move(components));
+            code = app.Run();
+        }
+        const auto bytes = testsupport::ReadFileBytes(logFile);
+        log = bytes ? testsupport::DecodeUtf16Le(*bytes) : L"";
+        return code;
+    }
+
+    bool Logged(const std::wstring& part) const { return log.find(part) != std::wstring::npos; }
+
+    static HMODULE module_;
+    static testsupport::ScratchFolder* scratch_;
+    std::vector<ShownBox> boxes;
+    std::wstring log;
+};
+
+HMODULE SetupAppTest::module_ = nullptr;
+testsupport::ScratchFolder* SetupAppTest::scratch_ = nullptr;
+
+TEST_F(SetupAppTest, FirstFailingCheckEndsTheSequence) {
+    struct Case {
+        std::string failing;
+        const wchar_t* arguments;
+        int code;
+        std::vector<std::string> ran;
+        const wchar_t* logLine;
+        std::vector<unsigned> boxes; // 10/25...: which texts appear, by meaning
+    };
+    const Case cases[] = {
+        {"os", L"", 4, {"os"}, L"KOV (c): Setup not allowed to run on Windows XP\r\n", {10, 25}},
+        {"os", L"/qb", 4, {"os"}, L"KOV (c): ERROR: Incompatible Windows Version\r\n", {}},
+        {"d2d", L"", 5, {"os", "d2d"}, L"No Direct2D found on this machine.", {66, 67}},
+        {"instance",
+         L"",
+         6,
+         {"os", "d2d", "instance"},
+         L"KOV (c): Setup already in progress.\r\n",
+         {27}},
+        {"rights",
+         L"/qn",
+         7,
+         {"os", "d2d", "instance", "rights"},
+         L"KOV (c): User has no sufficient rights to run setup.\r\n",
+         {}},
+    };
+    const std::map<unsigned, std::wstring> texts = {
+        {10, L"Setup cannot run on Windows XP. This product requires Windows 7 or later."},
+        {25, L"This version of Windows is not supported."},
+        {66, L""},
+        {67, L""},
+        {27, L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> ran;
+        SetupComponents components;
+        components.environment = std::make_unique<ScriptedChecks>(c.failing, ran);
+        boxes.clear();
+        EXPECT_EQ(Run(c.arguments, std::move(components)), c.code) << c.failing;
+        EXPECT_EQ(ran, c.ran) << c.failing;
+        EXPECT_TRUE(Logged(c.logLine)) << c.failing << "\n" << Narrow(log);
+        EXPECT_FALSE(Logged(L"Reading package information")) << c.failing;
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.failing;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_FALSE(boxes[i].text.empty()) << c.failing;
+            EXPECT_TRUE(boxes[i].text.starts_with(texts.at(c.boxes[i])))
+                << c.failing << ": " << Narrow(boxes[i].text);
+        }
+        if (c.failing == "os" && boxes.size() == 2) {
+            // The check's own box, then the one of the error report.
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+            EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        }
+    }
+}
+
+TEST_F(SetupAppTest, MainPathRunsForeignStepsAroundTheWizard) {
+    for (const bool decline : {false, true}) {
+        std::vector<std::string> ran;
+        std::vector<std::string> steps;
+        SetupComponents components;
+        components.environment = std::make_unique<ScriptedChecks>("none", ran);
+        components.foreign = std::make_unique<RecordingForeign>(steps, decline);
+        components.wizard = std::make_unique<RecordingWizard>(steps);
+        boxes.clear();
+        const int code = Run(L"/qb", std::move(components));
+        if (decline) {
+            EXPECT_EQ(code, 8);
+            EXPECT_EQ(steps, std::vector<std::string>{"foreign decided"});
+            EXPECT_FALSE(Logged(L"KOV (c): ERROR:")) << Narrow(log);
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(steps,
+                      (std::vector<std::string>{
+                          "foreign decided",
+                          "wizard created: Tarsyn Recorder A 1.0 - Installer Wizard packages 2",
+                          "foreign removed", "wizard ran"}));
+            EXPECT_TRUE(Logged(L"KOV (c): All information collected. Start processing.\r\n"));
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(Logged(L"not part of this build: no package")) << Narrow(log);
+    }
+}
+
+TEST_F(SetupAppTest, ErrorReportCarriesSystemTextOnce) {
+    struct Case {
+        std::uint32_t code, detail;
+        bool quiet;
+        std::wstring logStart;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {2, 1603, false, L"KOV (c): ERROR: Installation failed. (1603 - ", 0},
+        {8, 1638, false, L"KOV (c): ERROR:  (1638 - ", 1},
+        {8, 1638, true, L"KOV (c): ERROR:  (1638 - ", 0},
+        {11, 0, false, L"KOV (c): ERROR: Your disk is full.\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        const std::wstring logFile = scratch_->File(L"report.log");
+        DeleteFileW(logFile.c_str());
+        SetupComponents components;
+        components.messages = std::make_unique<RecordingMessages>(boxes);
+        {
+            CSetupApp app(module_,
+                          std::wstring(c.quiet ? L"/qn " : L"") + L"/L*v \"" + logFile + L"\"",
+                          std::move(components));
+            app.SetSetupError(c.code, c.detail, false);
+            app.ReportSetupError();
+            app.ReportSetupError(); // once only
+            EXPECT_TRUE(app.Error().reported);
+        }
+        const auto bytes = testsupport::ReadFileBytes(logFile);
+        ASSERT_TRUE(bytes.has_value());
+        const std::wstring text = testsupport::DecodeUtf16Le(*bytes);
+        const std::size_t at = text.find(c.logStart);
+        ASSERT_NE(at, std::wstring::npos) << c.code << "\n" << Narrow(text);
+        EXPECT_EQ(text.find(L"KOV (c): ERROR:", at + 1), std::wstring::npos) << "reported twice";
+        if (c.detail != 0) {
+            // The system's text, on the same line, closed by ")".
+            const std::size_t end = text.find(L"\r\n", at);
+            ASSERT_NE(end, std::wstring::npos);
+            EXPECT_GT(end, at + c.logStart.size() + 1) << "no system text";
+            EXPECT_EQ(text[end - 1], L')') << Narrow(text.substr(at, end - at));
+        }
+        EXPECT_EQ(boxes.size(), c.boxes) << c.code;
+    }
+}
+
+DWORD WINAPI QuitFromWorker(void*) {
+    QuitSetup(1603);
+    return 0; // not reached: QuitSetup ends the worker
+}
+
+TEST_F(SetupAppTest, QuitFromWorkerPostsCodeAndEndsTheWorker) {
+    CSetupApp app(module_, L"/qn", SetupComponents{});
+    HANDLE worker = CreateThread(nullptr, 0, QuitFromWorker, nullptr, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    ASSERT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+    DWORD workerCode = 0;
+    GetExitCodeThread(worker, &workerCode);
+    CloseHandle(worker);
+    EXPECT_EQ(workerCode, 1603u);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 1603u);
+}
+
+TEST_F(SetupAppTest, LogSuspendLetsAnotherWriterAppendAndResumeContinues) {
+    const std::wstring file = scratch_->File(L"suspend.log");
+    DeleteFileW(file.c_str());
+    SetupLog log;
+    log.Open(file, kLogDetail, 0, 0);
+    log.Write(kLogDetail, L"before\r\n");
+    log.Suspend();
+    EXPECT_FALSE(log.IsOpen());
+    // Windows Installer appends while the launcher's handle is closed.
+    HANDLE other = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const char installer[] = "I\0N\0\r\0\n\0";
+    DWORD written = 0;
+    WriteFile(other, installer, 8, &written, nullptr);
+    CloseHandle(other);
+    log.Resume();
+    log.Write(kLogDetail, L"after\r\n");
+    log.Write(kLogVerbose, L"too detailed\r\n");
+    const auto bytes = testsupport::ReadFileBytes(file);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(testsupport::DecodeUtf16Le(*bytes), L"before\r\n\r\nIN\r\nafter\r\n");
+}
+
+} // namespace
+} // namespace launcher
