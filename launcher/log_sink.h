@@ -1,0 +1,21 @@
+// Where the environment checks and the installed-product detection send their
+// setup-log lines: the run sequence passes a sink that forwards to WriteLog
+// (Part 1.5); tests pass one that collects the lines. `line` is complete,
+// with its "KOV (c): " prefix and "\r\n" ending where the spec gives them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace launcher {
+
+using LogSink = std::function<void(int level, const std::wstring& line)>;
+
+// Calls `sink` when it is set.
+inline void LogTo(const LogSink& sink, int level, const std::wstring& line) {
+    if (sink) {
+        sink(level, line);
+    }
+}
+
+} // namespace launcher

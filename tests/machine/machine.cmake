@@ -1,0 +1,39 @@
+# Tests of the machine-state Parts: environment checks (1.4), installed-product
+# detection (1.6), uninstall registration (2.3) and registry helpers (2.5).
+set(_machine ${CMAKE_CURRENT_LIST_DIR})
+
+if(NOT WIN32)
+    setup_add_test(machine_rules_host
+        SOURCES ${_machine}/os_names_test.cpp ${_machine}/rules_test.cpp
+                ${_machine}/product_name_test.cpp
+        LIBS launcher_environment_rules launcher_product_name engine_registry_data
+             engine_uninstall_values
+        LABELS machine)
+    return()
+endif()
+
+# A second prefix, win64, for the WOW64 registry views (Parts 2.5 and 2.3).
+set(MACHINE_WIN64_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-win64)
+set(_win64 ${_machine}/win64-prefix.sh)
+add_test(NAME machine.win64.start COMMAND ${_win64} start ${MACHINE_WIN64_PREFIX})
+add_test(NAME machine.win64.stop COMMAND ${_win64} stop ${MACHINE_WIN64_PREFIX})
+set_tests_properties(machine.win64.start PROPERTIES FIXTURES_SETUP machine_win64 LABELS wine)
+set_tests_properties(machine.win64.stop PROPERTIES FIXTURES_CLEANUP machine_win64 LABELS wine)
+
+# Runs test executable `target` (filtered) in the win64 prefix as ctest `name`.
+function(machine_add_win64_test name target filter)
+    add_test(NAME ${name}
+        COMMAND ${_win64} run ${MACHINE_WIN64_PREFIX} $<TARGET_FILE:${target}>
+                --gtest_filter=${filter} --gtest_fail_if_no_tests=0)
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED machine_win64
+        SKIP_RETURN_CODE 77
+        LABELS "wine;machine"
+        ENVIRONMENT "SETUP_BUILD_DIR=${CMAKE_BINARY_DIR};SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+setup_add_test(machine_registry_test
+    SOURCES ${_machine}/registry_key_test.cpp
+    LIBS engine_registry
+    LABELS machine)
+machine_add_win64_test(machine.registry_win64 machine_registry_test "*Wow64*")
