@@ -1,0 +1,876 @@
+// The real wizard window from dialog template 154 with stand-in pages: its
+// layout, fonts and captions per UI language, navigation by button messages,
+// the hidden run without full UI, the worker wait loop, and screenshots of
+// the window into the build tree (wizard-screenshots/*.bmp, turned into PNG
+// by the test that follows this one).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "launcher/package_state.h"
+#include "resources/string_ids.h"
+#include "support/resource_text.h"
+#include "wizard/wizard_dialog.h"
+#include "wizard/wizard_ids.h"
+#include "wizard/worker_wait.h"
+
+namespace wizard {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr LANGID kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_NEUTRAL);
+
+// ------------------------------------------------------------ application
+
+class ModuleStrings : public launcher::StringSource {
+public:
+    std::wstring LoadText(unsigned id, int languageId) const override {
+        return support::LoadResourceString(::GetModuleHandleW(nullptr), id,
+                                           static_cast<LANGID>(languageId));
+    }
+};
+
+class NoProducts : public launcher::InstalledProductQuery {
+public:
+    bool IsProductInstalled(const launcher::PackageState&) const override { return false; }
+    bool InstalledPackageCode(const launcher::PackageState&, std::wstring&) const override {
+        return false;
+    }
+};
+
+// The package records read their names from here; nothing is installed.
+class NamedPackages : public launcher::PackageSources {
+public:
+    explicit NamedPackages(std::map<std::wstring, std::wstring> strings)
+        : strings_(std::move(strings)) {}
+    std::wstring ReadPackageString(const std::wstring& name) override {
+        const auto found = strings_.find(name);
+        return found == strings_.end() ? L"" : found->second;
+    }
+    const launcher::InstalledProductQuery& Products() const override { return products_; }
+    support::FolderPath CommonDataFolder() override { return {}; }
+    std::vector<std::wstring> FindFiles(const support::FolderPath&, const std::wstring&) override {
+        return {};
+    }
+
+private:
+    std::map<std::wstring, std::wstring> strings_;
+    NoProducts products_;
+};
+
+class TestApp : public WizardContext {
+public:
+    TestApp(std::vector<std::wstring> productNames, std::vector<std::wstring> arguments,
+            LANGID language) {
+        commandLine_.ParseArguments(arguments);
+        languages_.SetStringSource(&strings_);
+        (void)languages_.SelectByLanguageId(language);
+        std::map<std::wstring, std::wstring> strings;
+        for (std::size_t i = 0; i < productNames.size(); ++i) {
+            strings[L"PRODUCT_NAME_" + std::to_wstring(i)] = productNames[i];
+            strings[L"PACKAGE_CODE_" + std::to_wstring(i)] = L"{CODE-" + std::to_wstring(i) + L"}";
+        }
+        NamedPackages sources(strings);
+        for (std::size_t i = 0; i < productNames.size(); ++i) {
+            packages_.emplace_back(sources, launcher::PackageNamesForIndex(static_cast<int>(i)),
+                                   i == 0, launcher::SelectionModes{}, false);
+        }
+    }
+
+    const launcher::CSetupAppCommandLineInfo& CommandLine() const override { return commandLine_; }
+    launcher::LanguageTable& Languages() override { return languages_; }
+    bool IsMultiLanguage() const override { return true; }
+    std::wstring ProductName() const override {
+        return packages_.empty() ? L"" : packages_[0].ProductName();
+    }
+    int PackageCount() const override { return static_cast<int>(packages_.size()); }
+    launcher::PackageState& Package(int index) override {
+        return packages_[static_cast<std::size_t>(index)];
+    }
+    bool IsProductInstalled(int) const override { return false; }
+    launcher::SetupError Error() const override {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+    void SetError(const launcher::SetupError& error) override {
+        std::lock_guard lock(mutex_);
+        error_ = error;
+    }
+    void SetSetupResult(std::uint32_t code) override { SetError(launcher::FailureRecord(code)); }
+    void ReportSetupError() override {
+        std::lock_guard lock(mutex_);
+        error_.reported = true;
+        ++reports;
+        log_.push_back(L"REPORT");
+    }
+    void WriteLog(int level, const std::wstring& line) override {
+        std::lock_guard lock(mutex_);
+        if (level == 3) {
+            log_.push_back(line);
+        }
+    }
+    bool PumpMessage() override {
+        MSG message{};
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            return false;
+        }
+        const HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (root == nullptr || !::IsDialogMessageW(root, &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        return true;
+    }
+
+    std::vector<std::wstring> Log() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+    int reports = 0;
+
+private:
+    mutable std::mutex mutex_;
+    launcher::CSetupAppCommandLineInfo commandLine_;
+    ModuleStrings strings_;
+    launcher::LanguageTable languages_;
+    std::vector<launcher::PackageState> packages_;
+    launcher::SetupError error_;
+    std::vector<std::wstring> log_;
+};
+
+// ------------------------------------------------------------ stand-in pages
+
+const wchar_t* NameOf(PageKind kind) {
+    switch (kind) {
+    case PageKind::Welcome:
+        return L"Welcome";
+    case PageKind::SubPackages:
+        return L"IncludedSubPackages";
+    case PageKind::Unpack:
+        return L"Unpack";
+    case PageKind::Install:
+        return L"Install";
+    case PageKind::Finish:
+        return L"Finish";
+    default:
+        return L"Other";
+    }
+}
+
+// What the stand-in pages do, set per test.
+struct PageScript {
+    std::set<std::wstring> refuseNext;
+    std::wstring failInActivate; // this page stores installer result 1603
+    int workerUnits = 0;         // the Unpack page runs a worker of this many units
+    std::atomic<int> progressSeen{0};
+    std::atomic<int> unitsDone{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> workerStarted{false};
+    WorkerWaitEnd waitEnd = WorkerWaitEnd::Finished;
+    bool welcomeSawWizard = false; // the wizard window was visible in OnShow
+    bool finishSawWizard = false;
+};
+
+constexpr UINT kProgressMessage = WM_USER + 1;
+
+class StubPage : public WizardPageBase {
+public:
+    StubPage(CWizardDialog& wizard, PageKind kind, PageScript& script)
+        : WizardPageBase(wizard, NameOf(kind)), kind_(kind), script_(script) {}
+
+    void Activate() override {
+        if (kind_ == PageKind::Unpack && script_.workerUnits > 0) {
+            RunWorker();
+            return;
+        }
+        if (Name() == script_.failInActivate) {
+            Wizard().RecordOutcome(1603);
+        }
+        WizardPageBase::Activate();
+    }
+    bool OnNext() override { return script_.refuseNext.count(Name()) == 0; }
+    bool QueryCancel() override {
+        if (kind_ == PageKind::Unpack && script_.workerUnits > 0) {
+            return WorkerQueryCancel(Wizard(), worker_, script_.cancel);
+        }
+        return WizardPageBase::QueryCancel();
+    }
+    void OnShow() override {
+        const bool wizardVisible = ::IsWindowVisible(Wizard().Window()) != FALSE;
+        if (kind_ == PageKind::Welcome) {
+            script_.welcomeSawWizard = wizardVisible;
+        } else if (kind_ == PageKind::Finish) {
+            script_.finishSawWizard = wizardVisible;
+        }
+        if (kind_ == PageKind::Finish || kind_ == PageKind::Welcome) {
+            ::EnableWindow(Wizard().Control(IDC_WIZARD_BACK), FALSE);
+        }
+        if (kind_ == PageKind::Welcome) {
+            ::ShowWindow(Wizard().Control(IDC_WIZARD_LANGUAGE), SW_SHOW);
+        }
+        ShowPage();
+    }
+    void CreateControls(HWND parent, int width, int) override {
+        heading_ = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, width, 20,
+                                     parent, nullptr, nullptr, nullptr);
+        body_ = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 30, width, 16,
+                                  parent, nullptr, nullptr, nullptr);
+        ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard().HeadingFont()), 0);
+        ::SendMessageW(body_, WM_SETFONT, reinterpret_cast<WPARAM>(Wizard().BodyFont()), 0);
+    }
+    void UpdateTexts() override {
+        ::SetWindowTextW(heading_, (Name() + L" page").c_str());
+        // A long text: the layout helper grows the control to fit it.
+        ::SetWindowTextW(body_,
+                         Languages()
+                             .LoadSetupString(string_ids::kStrAppTitle,
+                                              L"A product with a long name that "
+                                              L"needs more than one line on this page, and then "
+                                              L"some more words to fill a third line as well")
+                             .c_str());
+        grown += FitTextHeight(body_);
+        if (kind_ == PageKind::Finish) {
+            ::SetWindowTextW(Wizard().Control(IDOK),
+                             Languages().LoadSetupString(string_ids::kStrButtonFinish).c_str());
+        }
+    }
+    int grown = 0;
+    HWND body_ = nullptr;
+
+protected:
+    // Progress that arrives after the worker ended is pumped to the page.
+    bool OnPageMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message != kProgressMessage) {
+            return false;
+        }
+        ++script_.progressSeen;
+        result = 0;
+        return true;
+    }
+
+private:
+    void RunWorker() {
+        LogDetail(L"Activating dialog " + Name());
+        ShowPage();
+        ::EnableWindow(Wizard().Control(IDC_WIZARD_BACK), FALSE);
+        ::EnableWindow(Wizard().Control(IDOK), FALSE);
+        const HWND page = Window();
+        PageScript& script = script_;
+        const bool started = worker_.Start(
+            Wizard().App(),
+            [page, &script]() -> std::uint32_t {
+                for (int unit = 0; unit < script.workerUnits; ++unit) {
+                    if (script.cancel) {
+                        return launcher::kCodeUserCancelled;
+                    }
+                    ::Sleep(20);
+                    script.unitsDone = unit + 1;
+                    ::PostMessageW(page, kProgressMessage, static_cast<WPARAM>(unit), 0);
+                }
+                return 0;
+            },
+            L"CreatedTestWorkerThread");
+        if (!started) {
+            ADD_FAILURE() << "worker not started";
+            return;
+        }
+        script.workerStarted = true;
+        WorkerWaitOptions options;
+        options.waitMilliseconds = 50;
+        options.takeMessage = [&script, page](const MSG& message) {
+            if (message.hwnd == page && message.message == kProgressMessage) {
+                ++script.progressSeen;
+                return true;
+            }
+            return false;
+        };
+        script.waitEnd = RunWorkerWaitLoop(Wizard().App(), worker_, script.cancel, options);
+        if (script.waitEnd == WorkerWaitEnd::Finished) {
+            Wizard().GoNext();
+        }
+    }
+
+    PageKind kind_;
+    PageScript& script_;
+    HWND heading_ = nullptr;
+    WorkerThread worker_;
+};
+
+class StubPages : public PageFactory {
+public:
+    explicit StubPages(PageScript& script) : script_(script) {}
+    std::unique_ptr<WizardPageBase> CreatePage(PageKind kind,
+                                               CWizardDialog& wizard) const override {
+        return std::make_unique<StubPage>(wizard, kind, script_);
+    }
+
+private:
+    PageScript& script_;
+};
+
+// ------------------------------------------------------------ driver
+
+// Runs work on the wizard's thread from a driver thread.
+constexpr UINT kRunOnUiThread = WM_APP + 40;
+
+class TestWizard : public CWizardDialog {
+public:
+    using CWizardDialog::CWizardDialog;
+    std::atomic<HWND> window{nullptr};
+
+protected:
+    BOOL OnInitDialog() override {
+        window = nullptr;
+        const BOOL result = CWizardDialog::OnInitDialog();
+        window = Window();
+        return result;
+    }
+    INT_PTR OnMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) override {
+        if (message == kRunOnUiThread) {
+            (*reinterpret_cast<std::function<void()>*>(lParam))();
+            handled = true;
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+// The user's side: waits for pages, presses buttons by message, reads the
+// window. Runs on its own thread while the wizard's modal loop runs.
+class Driver {
+public:
+    Driver(TestWizard& wizard, TestApp& app) : wizard_(wizard), app_(app) {}
+
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    bool WaitForWindow() {
+        return WaitFor(
+            [this] { return wizard_.window.load() && ::IsWindowVisible(wizard_.window); });
+    }
+    // Waits until the log's last line activates `page`.
+    bool WaitForPage(const std::wstring& page) {
+        const std::wstring line = L"KOV (c): Activating dialog " + page + L"\r\n";
+        return WaitFor([&] {
+            const auto log = app_.Log();
+            return !log.empty() && log.back() == line;
+        });
+    }
+    void Press(int id) {
+        ::PostMessageW(wizard_.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(wizard_.window, id)));
+    }
+    std::wstring Text(int id) {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(::GetDlgItem(wizard_.window, id), text, 256);
+        return text;
+    }
+    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(wizard_.window, id)) != FALSE; }
+    void OnUi(std::function<void()> work) {
+        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
+    }
+    // Closes a wizard the script lost track of, so that no test hangs.
+    void Abandon() {
+        if (wizard_.window.load() != nullptr) {
+            OnUi([this] { wizard_.EndModal(IDABORT); });
+        }
+    }
+
+private:
+    TestWizard& wizard_;
+    TestApp& app_;
+};
+
+// Runs the wizard modally on this thread and `script` on a driver thread.
+INT_PTR RunWithDriver(TestWizard& wizard, TestApp& app,
+                      const std::function<void(Driver&)>& script) {
+    Driver driver(wizard, app);
+    std::thread user([&] {
+        script(driver);
+        // The script ends with the wizard closed; a window still there after
+        // a while means a step did not do what it should.
+        if (!driver.WaitFor([&] { return !::IsWindow(wizard.window.load()); }, 5s)) {
+            ADD_FAILURE() << "the wizard stayed open after the script";
+            driver.Abandon();
+        }
+    });
+    const INT_PTR result = wizard.DoModal();
+    if (result == -1) {
+        ADD_FAILURE() << "wizard not run, error " << ::GetLastError() << ", template "
+                      << (FindDialogTemplate(::GetModuleHandleW(nullptr), IDD_WIZARD, 1033) !=
+                          nullptr);
+    }
+    user.join();
+    return result;
+}
+
+// ------------------------------------------------------------ screenshots
+
+std::wstring ScreenshotDir() {
+    const char* build = std::getenv("SETUP_BUILD_DIR");
+    if (build == nullptr) {
+        return L"";
+    }
+    std::wstring dir = L"Z:";
+    for (const char* c = build; *c; ++c) {
+        dir += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    }
+    dir += L"\\wizard-screenshots";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
+}
+
+// Copies the window's screen area into a 24-bit BMP file. False when the
+// screen cannot be read.
+bool SaveWindowBitmap(HWND window, const std::wstring& path) {
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const HDC screen = ::GetDC(nullptr);
+    const HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    const HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = ::SelectObject(memory, shot);
+    const BOOL copied = ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    ::GdiFlush();
+    ::SelectObject(memory, previous);
+    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
+    const DWORD size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + size;
+    bool written = false;
+    const HANDLE out =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (copied && out != INVALID_HANDLE_VALUE) {
+        DWORD done = 0;
+        written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
+                  ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
+                  ::WriteFile(out, bits, size, &done, nullptr);
+    }
+    if (out != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(out);
+    }
+    ::DeleteObject(shot);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return written;
+}
+
+// ------------------------------------------------------------ tests
+
+struct LanguageCase {
+    LANGID id;
+    const char* code;
+};
+const LanguageCase kLanguages[] = {
+    {1033, "en"}, {1031, "de"}, {1034, "es"}, {1036, "fr"}, {kJapanese, "ja"}};
+
+std::wstring StringIn(unsigned id, LANGID language) {
+    return support::LoadResourceString(::GetModuleHandleW(nullptr), id, language);
+}
+
+// Where a control sits in the dialog's client area, in pixels.
+RECT ClientRectOf(HWND dialog, HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class WizardWindow : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(WizardWindow, TemplateFontsAndCaptionsInEachLanguage) {
+    const LanguageCase& language = GetParam();
+    PageScript script;
+    TestApp app({L"Tarsyn Lumetra", L"Lumetra Tools"}, {}, language.id);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"initial title");
+
+    struct Control {
+        int id;
+        const wchar_t* className;
+        DWORD style; // the bits that must be set
+        RECT units;  // x, y, width, height
+        bool visible;
+    };
+    const Control controls[] = {
+        {IDC_WIZARD_PAGE_AREA, L"Static", SS_WHITERECT, {5, 50, 322, 135}, true},
+        {-1, L"Static", SS_ETCHEDHORZ, {1, 191, 331, 1}, true},
+        // A combo box hands its scroll bar style on to its drop-down list.
+        {IDC_WIZARD_LANGUAGE, L"ComboBox", CBS_DROPDOWNLIST, {28, 201, 50, 50}, false},
+        {IDC_WIZARD_BACK, L"Button", BS_PUSHBUTTON | WS_TABSTOP, {154, 201, 50, 14}, true},
+        {IDOK, L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, {205, 201, 50, 14}, true},
+        {IDCANCEL, L"Button", BS_PUSHBUTTON | WS_TABSTOP, {265, 201, 50, 14}, true},
+    };
+
+    const INT_PTR result = RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow()) << "the wizard did not show";
+        driver.OnUi([&] {
+            const HWND dialog = wizard.Window();
+            const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
+            EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT),
+                      WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
+            EXPECT_EQ(style & WS_SYSMENU, 0) << "no close box";
+            RECT size{0, 0, 332, 222};
+            ::MapDialogRect(dialog, &size);
+            RECT client{};
+            ::GetClientRect(dialog, &client);
+            EXPECT_EQ(client.right, size.right);
+            EXPECT_EQ(client.bottom, size.bottom);
+
+            for (const Control& c : controls) {
+                const HWND control = ::GetDlgItem(dialog, c.id);
+                ASSERT_NE(control, nullptr) << c.id;
+                wchar_t className[32] = {};
+                ::GetClassNameW(control, className, 32);
+                EXPECT_EQ(lstrcmpiW(className, c.className), 0) << c.id;
+                const DWORD controlStyle = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
+                EXPECT_EQ(controlStyle & c.style, c.style) << c.id;
+                if (c.id == IDC_WIZARD_LANGUAGE) {
+                    // Shown by the Welcome page of a multi-language launcher.
+                    EXPECT_TRUE(::IsWindowVisible(control));
+                    COMBOBOXINFO combo{};
+                    combo.cbSize = sizeof combo;
+                    ASSERT_TRUE(::GetComboBoxInfo(control, &combo));
+                    EXPECT_NE(::GetWindowLongW(combo.hwndList, GWL_STYLE) & WS_VSCROLL, 0);
+                } else {
+                    EXPECT_EQ(::IsWindowVisible(control) != FALSE, c.visible) << c.id;
+                }
+                // The dialog manager converts position and size separately.
+                RECT expected = c.units;
+                ::MapDialogRect(dialog, &expected);
+                expected.right += expected.left;
+                expected.bottom += expected.top;
+                const RECT actual = ClientRectOf(dialog, control);
+                EXPECT_EQ(actual.left, expected.left) << c.id;
+                EXPECT_EQ(actual.top, expected.top) << c.id;
+                if (c.id == -1) {
+                    // Wine gives etched lines a static edge, which widens the
+                    // window by its border; Windows keeps the template's size.
+                    EXPECT_GE(actual.right, expected.right);
+                    continue;
+                }
+                EXPECT_EQ(actual.right, expected.right) << c.id;
+                if (c.id != IDC_WIZARD_LANGUAGE) { // a combo's height is its edit field
+                    EXPECT_EQ(actual.bottom, expected.bottom) << c.id;
+                }
+            }
+
+            // The page window: child 1037 of the page area, 20 / 10 pixels in.
+            const HWND area = ::GetDlgItem(dialog, IDC_WIZARD_PAGE_AREA);
+            RECT areaRect{};
+            ::GetClientRect(area, &areaRect);
+            const HWND page = wizard.PageAt(0)->Window();
+            EXPECT_EQ(::GetParent(page), area);
+            EXPECT_EQ(::GetDlgCtrlID(page), IDC_WIZARD_PAGE);
+            EXPECT_NE(::GetWindowLongW(page, GWL_EXSTYLE) & WS_EX_CONTROLPARENT, 0);
+            RECT pageRect{};
+            ::GetWindowRect(page, &pageRect);
+            ::MapWindowPoints(nullptr, area, reinterpret_cast<POINT*>(&pageRect), 2);
+            EXPECT_EQ(pageRect.left, 20);
+            EXPECT_EQ(pageRect.top, 10);
+            EXPECT_EQ(pageRect.right, areaRect.right - 20);
+            EXPECT_EQ(pageRect.bottom, areaRect.bottom - 10);
+            EXPECT_FALSE(::IsWindowVisible(wizard.PageAt(1)->Window())) << "one page at a time";
+
+            // Fonts: height from the screen's pixels per inch, weight, face.
+            const HDC screen = ::GetDC(dialog);
+            const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+            ::ReleaseDC(dialog, screen);
+            const std::pair<HFONT, FontSpec> fonts[] = {{wizard.HeadingFont(), kHeadingFont},
+                                                        {wizard.SmallBoldFont(), kSmallBoldFont},
+                                                        {wizard.BodyFont(), kBodyFont},
+                                                        {wizard.SmallFont(), kSmallFont},
+                                                        {wizard.TinyFont(), kTinyFont}};
+            for (const auto& [font, spec] : fonts) {
+                LOGFONTW info{};
+                ASSERT_EQ(::GetObjectW(font, sizeof info, &info), static_cast<int>(sizeof info));
+                EXPECT_EQ(info.lfHeight, -::MulDiv(spec.points, dpi, 72));
+                EXPECT_EQ(info.lfWeight, spec.weight);
+                EXPECT_STREQ(info.lfFaceName, spec.face);
+                EXPECT_EQ(info.lfItalic, 0);
+            }
+            BITMAP art{};
+            ASSERT_NE(::GetObjectW(wizard.BackgroundBitmap(), sizeof art, &art), 0);
+            EXPECT_EQ(art.bmWidth, 499);
+            EXPECT_EQ(art.bmHeight, 312);
+            EXPECT_EQ(art.bmBitsPixel, 24);
+            EXPECT_NE(wizard.Icon(), nullptr);
+            EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)),
+                      wizard.Icon());
+            // The long body text was grown to several lines.
+            const auto* welcome = static_cast<StubPage*>(wizard.PageAt(0));
+            RECT body{};
+            ::GetClientRect(welcome->body_, &body);
+            EXPECT_GT(welcome->grown, 0);
+            EXPECT_EQ(welcome->grown, body.bottom - 16) << "the changes add up to the new height";
+            EXPECT_GT(body.bottom, 2 * -::MulDiv(kBodyFont.points, dpi, 72));
+        });
+
+        // Captions from the string table of the language.
+        EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonNext, language.id));
+        EXPECT_EQ(driver.Text(IDC_WIZARD_BACK), StringIn(string_ids::kStrButtonBack, language.id));
+        EXPECT_EQ(driver.Text(IDCANCEL), StringIn(string_ids::kStrButtonCancel, language.id));
+        wchar_t title[256] = {};
+        ::GetWindowTextW(wizard.window, title, 256);
+        std::wstring expectedTitle = StringIn(string_ids::kStrAppTitle, language.id);
+        expectedTitle.replace(expectedTitle.find(L"%s"), 2, L"Tarsyn Lumetra");
+        EXPECT_EQ(title, expectedTitle);
+        EXPECT_FALSE(driver.Enabled(IDC_WIZARD_BACK)) << "never on the first page";
+
+        const std::wstring dir = ScreenshotDir();
+        if (!dir.empty()) {
+            const std::wstring code(language.code, language.code + strlen(language.code));
+            driver.OnUi([&] {
+                EXPECT_TRUE(
+                    SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-welcome-" + code + L".bmp"));
+            });
+        }
+
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"Unpack"));
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"Install"));
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"Finish"));
+        EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonFinish, language.id));
+        if (!dir.empty()) {
+            const std::wstring code(language.code, language.code + strlen(language.code));
+            driver.OnUi([&] {
+                EXPECT_TRUE(
+                    SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-finish-" + code + L".bmp"));
+            });
+        }
+        driver.Press(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(app.Error().code, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WizardWindow, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+// The page activity of the log: "+Name" for an activation, "-Name" for a
+// deactivation, "REPORT" for a reported failure.
+std::vector<std::wstring> ActivityOf(const TestApp& app) {
+    const std::wstring activating = L"KOV (c): Activating dialog ";
+    const std::wstring deactivating = L"KOV (c): Deactivating dialog ";
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : app.Log()) {
+        const std::wstring name = line.substr(0, line.size() - 2); // without "\r\n"
+        if (line.rfind(activating, 0) == 0) {
+            lines.push_back(L"+" + name.substr(activating.size()));
+        } else if (line.rfind(deactivating, 0) == 0) {
+            lines.push_back(L"-" + name.substr(deactivating.size()));
+        } else if (line == L"REPORT") {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(WizardNavigation, NextBackCancelAndLanguageSwitchByMessages) {
+    PageScript script;
+    script.refuseNext = {L"IncludedSubPackages"};
+    TestApp app({L"Tarsyn Lumetra", L"Tools", L"Samples"}, {}, 1033);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"title");
+    const INT_PTR result = RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow());
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"IncludedSubPackages"));
+        EXPECT_TRUE(driver.Enabled(IDC_WIZARD_BACK));
+        driver.OnUi([&] { EXPECT_TRUE(wizard.HasNextPage()); });
+        // A refusing page is deactivated and activated again.
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitFor([&] { return ActivityOf(app).size() >= 10; }));
+        driver.OnUi([&] { EXPECT_EQ(wizard.CurrentIndex(), 1); });
+        driver.Press(IDC_WIZARD_BACK);
+        ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
+        EXPECT_FALSE(driver.Enabled(IDC_WIZARD_BACK));
+
+        // Switching to German through the language selector.
+        driver.OnUi([&] {
+            const HWND combo = wizard.Control(IDC_WIZARD_LANGUAGE);
+            EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+            ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
+            ::SendMessageW(wizard.Window(), WM_COMMAND,
+                           MAKEWPARAM(IDC_WIZARD_LANGUAGE, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(combo));
+        });
+        EXPECT_EQ(app.Languages().SelectedLanguageId(), 1031);
+        EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonNext, 1031));
+        EXPECT_EQ(driver.Text(IDCANCEL), StringIn(string_ids::kStrButtonCancel, 1031));
+
+        // Cancel on the Welcome page: user exit recorded, Finish shows.
+        driver.Press(IDCANCEL);
+        ASSERT_TRUE(driver.WaitForPage(L"Finish"));
+        EXPECT_EQ(app.Error().code, 3u);
+        EXPECT_EQ(app.Error().detail, 1602u);
+        EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonFinish, 1031));
+        // A language switch on the Finish page keeps its Finish label.
+        driver.OnUi([&] {
+            (void)app.Languages().SelectByLanguageId(1036);
+            wizard.ApplyLanguage();
+        });
+        EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonFinish, 1036));
+        const std::wstring dir = ScreenshotDir();
+        if (!dir.empty()) {
+            driver.OnUi([&] {
+                EXPECT_TRUE(SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-aborted-fr.bmp"));
+            });
+        }
+        driver.Press(IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(app.reports, 1);
+    const std::vector<std::wstring> expected = {L"-Welcome",
+                                                L"-IncludedSubPackages",
+                                                L"-Unpack",
+                                                L"-Install",
+                                                L"-Finish", // creation
+                                                L"+Welcome",
+                                                L"-Welcome",
+                                                L"+IncludedSubPackages",
+                                                L"-IncludedSubPackages",
+                                                L"+IncludedSubPackages", // refused Next
+                                                L"-IncludedSubPackages",
+                                                L"+Welcome", // Back
+                                                L"-Welcome",
+                                                L"REPORT",
+                                                L"+Finish", // Cancel
+                                                L"-Finish"};
+    EXPECT_EQ(ActivityOf(app), expected);
+}
+
+TEST(WizardNavigation, HiddenRunAdvancesByItselfAndFailureShowsFinish) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> arguments;
+        std::wstring failIn;
+        std::vector<std::wstring> activity;
+    };
+    const Case cases[] = {
+        {"quiet, single package, success: no Finish page",
+         {L"/qn"},
+         L"",
+         {L"-Welcome", L"-Unpack", L"-Install", L"-Finish", L"+Welcome", L"-Welcome", L"+Unpack",
+          L"-Unpack", L"+Install", L"-Install"}},
+        {"basic UI, failure on Unpack: the Finish page shows and advances",
+         {L"/qb"},
+         L"Unpack",
+         {L"-Welcome", L"-Unpack", L"-Install", L"-Finish", L"+Welcome", L"-Welcome", L"+Unpack",
+          L"-Unpack", L"REPORT", L"+Finish", L"-Finish"}},
+    };
+    for (const Case& c : cases) {
+        PageScript script;
+        script.failInActivate = c.failIn;
+        TestApp app({L"Tarsyn Lumetra"}, c.arguments, 1033);
+        StubPages pages(script);
+        TestWizard wizard(app, pages, L"title");
+        EXPECT_FALSE(wizard.IsFullUi()) << c.what;
+        EXPECT_EQ(wizard.DoModal(), IDOK) << c.what;
+        EXPECT_EQ(ActivityOf(app), c.activity) << c.what;
+        EXPECT_EQ(app.Error().code, c.failIn.empty() ? 0u : 2u) << c.what;
+        EXPECT_EQ(app.Error().detail, c.failIn.empty() ? 0u : 1603u) << c.what;
+        EXPECT_FALSE(script.welcomeSawWizard) << c.what << ": hidden while advancing";
+        EXPECT_EQ(script.finishSawWizard, !c.failIn.empty()) << c.what;
+    }
+}
+
+TEST(WorkerWaitLoop, RunsToTheEndWhilePumpingProgress) {
+    PageScript script;
+    script.workerUnits = 15;
+    TestApp app({L"Tarsyn Lumetra", L"Tools"}, {}, 1033);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"title");
+    const INT_PTR result = RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow());
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"Install"));
+        EXPECT_TRUE(driver.Enabled(IDOK));
+        driver.Press(IDCANCEL); // Install → Finish (user exit recorded)
+        ASSERT_TRUE(driver.WaitForPage(L"Finish"));
+        driver.Press(IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(script.unitsDone.load(), 15);
+    EXPECT_EQ(script.progressSeen.load(), 15) << "every posted progress message arrived";
+    EXPECT_EQ(script.waitEnd, WorkerWaitEnd::Finished);
+    const auto log = app.Log();
+    const auto created = std::find(log.begin(), log.end(), L"KOV (c): CreatedTestWorkerThread\r\n");
+    ASSERT_NE(created, log.end());
+    EXPECT_NE(std::find(created, log.end(), L"KOV (c): Worker-thread stopped\r\n"), log.end());
+}
+
+TEST(WorkerWaitLoop, CancelStopsTheWorkerAndRecordsTheUserExit) {
+    PageScript script;
+    script.workerUnits = 10000; // far more than the test waits for
+    TestApp app({L"Tarsyn Lumetra", L"Tools"}, {}, 1033);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"title");
+    const INT_PTR result = RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow());
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitFor([&] { return script.unitsDone.load() >= 3; }));
+        EXPECT_FALSE(driver.Enabled(IDOK)) << "Next is off while the worker runs";
+        driver.Press(IDCANCEL); // refused, but stops the worker
+        ASSERT_TRUE(driver.WaitForPage(L"Finish"));
+        // The stopped loop recorded the cancellation and went on to Finish.
+        EXPECT_EQ(app.Error().code, 3u);
+        EXPECT_EQ(app.Error().detail, 0u);
+        driver.Press(IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_LT(script.unitsDone.load(), 10000);
+    EXPECT_TRUE(script.cancel.load());
+}
+
+TEST(WorkerWaitLoop, EscapeSetsTheCancelFlag) {
+    PageScript script;
+    script.workerUnits = 10000;
+    TestApp app({L"Tarsyn Lumetra", L"Tools"}, {}, 1033);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"title");
+    const INT_PTR result = RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow());
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitFor([&] { return script.unitsDone.load() >= 3; }));
+        ::PostMessageW(wizard.window, WM_KEYDOWN, VK_ESCAPE, 0);
+        ASSERT_TRUE(driver.WaitForPage(L"Finish"));
+        driver.Press(IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(script.cancel.load());
+    EXPECT_EQ(app.Error().code, 3u);
+}
+
+} // namespace
+} // namespace wizard

@@ -1,0 +1,87 @@
+// How a wizard page runs a worker thread while the wizard stays responsive:
+// the worker is started suspended and then resumed; the page's Activate
+// pumps the UI thread's messages until the worker ends (Escape sets the
+// cancel flag, a page may take its own progress messages), then pumps for one
+// more second so that the worker's last posted messages are handled, and
+// records a cancellation in the error record. Windows build only.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/win_handle.h"
+#include "wizard/wizard_context.h"
+
+namespace wizard {
+
+class CWizardDialog;
+
+// One worker thread of a page. The body returns the worker's code (0 for
+// success, 3 when it stopped because of the cancel flag, others as the
+// page decides); the thread stores it with SetSetupResult and exits with
+// 1603 for a failure, 0 otherwise.
+class WorkerThread {
+public:
+    using Body = std::function<std::uint32_t()>;
+
+    WorkerThread() = default;
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Creates the thread suspended (default priority and stack size),
+    // resumes it and logs "KOV (c): <logName>\r\n". False when the thread
+    // cannot be created; nothing runs then.
+    [[nodiscard]] bool Start(WizardContext& app, Body body, const std::wstring& logName);
+    // The thread object exists and the thread has not ended.
+    [[nodiscard]] bool IsRunning() const;
+    // Null when no thread object exists.
+    [[nodiscard]] HANDLE Handle() const { return handle_.get(); }
+    // Destroys the thread object (the thread must have ended).
+    void Close();
+
+private:
+    struct Launch;
+    static DWORD WINAPI ThreadMain(void* parameter);
+
+    support::UniqueObject handle_;
+};
+
+// How the wait loop ended.
+enum class WorkerWaitEnd {
+    Finished, // the worker ended and its thread object is destroyed
+    Quit,     // the quit message arrived: it was posted again (code 0) and
+              // the page must return from its Activate at once
+};
+
+struct WorkerWaitOptions {
+    // How long one wait on the thread handle lasts while no message waits.
+    DWORD waitMilliseconds = 100;
+    // A page-specific message taken from the queue before the pump sees it
+    // (progress). Return true when it was handled; it is then removed.
+    std::function<bool(const MSG& message)> takeMessage;
+};
+
+// The wait loop of a page's Activate while `worker` runs. Escape key-downs
+// set `cancel` and are removed from the queue. After the worker ends, the
+// queue is pumped until more than 999 ms have passed; then the thread object
+// is destroyed and, when `cancel` is set, code 3 (detail 0, not reported) is
+// stored in the error record.
+WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel,
+                                const WorkerWaitOptions& options);
+
+// QueryCancel of a worker page. No worker running: records the user exit
+// (installer result 1602) and agrees. Cancel flag already set: refuses.
+// Otherwise sets the flag, waits until the worker ends (answering messages
+// other threads send to the UI thread's windows meanwhile, so that a worker
+// blocked in a synchronous send cannot hang the wait) and refuses: the
+// page's wait loop then ends and records the cancellation.
+[[nodiscard]] bool WorkerQueryCancel(CWizardDialog& wizard, WorkerThread& worker,
+                                     std::atomic<bool>& cancel);
+
+} // namespace wizard
