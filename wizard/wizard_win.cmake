@@ -11,4 +11,9 @@ if(WIN32)
         project_options wizard_page_plan launcher_spine_core launcher_command_line
         user32 gdi32)
     target_link_libraries(wizard_win INTERFACE wizard_framework)
+
+    # The wizard over the application object, for the run sequence.
+    add_library(wizard_app STATIC ${CMAKE_CURRENT_LIST_DIR}/app_wizard.cpp)
+    target_link_libraries(wizard_app PUBLIC wizard_framework launcher_spine_win)
+    target_link_libraries(wizard_win INTERFACE wizard_app)
 endif()
