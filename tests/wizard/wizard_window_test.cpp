@@ -319,6 +319,8 @@ private:
 
 // ------------------------------------------------------------ driver
 
+bool SaveWindowBitmap(HWND window, const std::wstring& path);
+
 // Runs work on the wizard's thread from a driver thread.
 constexpr UINT kRunOnUiThread = WM_APP + 40;
 
@@ -364,12 +366,19 @@ public:
         return WaitFor(
             [this] { return wizard_.window.load() && ::IsWindowVisible(wizard_.window); });
     }
-    // Waits until the log's last line activates `page`.
+    // Waits until the log's last line activates `page` and the page has
+    // shown itself (its texts and the buttons are set by then).
     bool WaitForPage(const std::wstring& page) {
         const std::wstring line = L"KOV (c): Activating dialog " + page + L"\r\n";
+        HWND window = nullptr;
+        for (int i = 0; i < kMaxPageSlots; ++i) {
+            if (const WizardPageBase* slot = wizard_.PageAt(i); slot && slot->Name() == page) {
+                window = slot->Window();
+            }
+        }
         return WaitFor([&] {
             const auto log = app_.Log();
-            return !log.empty() && log.back() == line;
+            return !log.empty() && log.back() == line && ::IsWindowVisible(window);
         });
     }
     void Press(int id) {
@@ -384,6 +393,16 @@ public:
     bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(wizard_.window, id)) != FALSE; }
     void OnUi(std::function<void()> work) {
         ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
+    }
+    // Captures the wizard window into a BMP file once it has been painted
+    // and shown on the screen.
+    bool Screenshot(const std::wstring& path) {
+        ::RedrawWindow(wizard_.window, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        std::this_thread::sleep_for(500ms);
+        bool saved = false;
+        OnUi([&] { saved = SaveWindowBitmap(wizard_.window, path); });
+        return saved;
     }
     // Closes a wizard the script lost track of, so that no test hangs.
     void Abandon() {
@@ -439,8 +458,6 @@ std::wstring ScreenshotDir() {
 // Copies the window's screen area into a 24-bit BMP file. False when the
 // screen cannot be read.
 bool SaveWindowBitmap(HWND window, const std::wstring& path) {
-    ::RedrawWindow(window, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT rect{};
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;
@@ -648,10 +665,7 @@ TEST_P(WizardWindow, TemplateFontsAndCaptionsInEachLanguage) {
         const std::wstring dir = ScreenshotDir();
         if (!dir.empty()) {
             const std::wstring code(language.code, language.code + strlen(language.code));
-            driver.OnUi([&] {
-                EXPECT_TRUE(
-                    SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-welcome-" + code + L".bmp"));
-            });
+            EXPECT_TRUE(driver.Screenshot(dir + L"\\wizard-welcome-" + code + L".bmp"));
         }
 
         driver.Press(IDOK);
@@ -663,10 +677,7 @@ TEST_P(WizardWindow, TemplateFontsAndCaptionsInEachLanguage) {
         EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonFinish, language.id));
         if (!dir.empty()) {
             const std::wstring code(language.code, language.code + strlen(language.code));
-            driver.OnUi([&] {
-                EXPECT_TRUE(
-                    SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-finish-" + code + L".bmp"));
-            });
+            EXPECT_TRUE(driver.Screenshot(dir + L"\\wizard-finish-" + code + L".bmp"));
         }
         driver.Press(IDOK);
     });
@@ -743,9 +754,7 @@ TEST(WizardNavigation, NextBackCancelAndLanguageSwitchByMessages) {
         EXPECT_EQ(driver.Text(IDOK), StringIn(string_ids::kStrButtonFinish, 1036));
         const std::wstring dir = ScreenshotDir();
         if (!dir.empty()) {
-            driver.OnUi([&] {
-                EXPECT_TRUE(SaveWindowBitmap(wizard.Window(), dir + L"\\wizard-aborted-fr.bmp"));
-            });
+            EXPECT_TRUE(driver.Screenshot(dir + L"\\wizard-aborted-fr.bmp"));
         }
         driver.Press(IDCANCEL);
     });
