@@ -7,3 +7,9 @@ add_library(launcher_environment_rules STATIC
 target_link_libraries(launcher_environment_rules PUBLIC project_options support_core)
 target_link_libraries(launcher_core INTERFACE launcher_environment_rules)
 
+if(WIN32)
+    add_library(launcher_environment STATIC ${CMAKE_CURRENT_LIST_DIR}/environment_checks.cpp)
+    target_link_libraries(launcher_environment PUBLIC launcher_environment_rules
+        engine_registry advapi32)
+    target_link_libraries(launcher_win INTERFACE launcher_environment)
+endif()

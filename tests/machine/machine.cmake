@@ -29,7 +29,7 @@ function(machine_add_win64_test name target filter)
         FIXTURES_REQUIRED machine_win64
         SKIP_RETURN_CODE 77
         LABELS "wine;machine"
-        ENVIRONMENT "SETUP_BUILD_DIR=${CMAKE_BINARY_DIR};SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "SETUP_BUILD_DIR=${CMAKE_BINARY_DIR};SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};MACHINE_PREFIX_ARCH=win64")
 endfunction()
 
 setup_add_test(machine_registry_test
@@ -37,3 +37,26 @@ setup_add_test(machine_registry_test
     LIBS engine_registry
     LABELS machine)
 machine_add_win64_test(machine.registry_win64 machine_registry_test "*Wow64*")
+
+# Environment checks (Part 1.4): a probe program runs one check per process,
+# so that the test can change what that process sees.
+add_executable(machine_env_probe ${_machine}/env_probe.cpp)
+target_link_libraries(machine_env_probe PRIVATE launcher_environment support_core project_options)
+target_link_options(machine_env_probe PRIVATE -municode)
+set_target_properties(machine_env_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+setup_add_test(machine_environment_test
+    SOURCES ${_machine}/environment_checks_test.cpp
+    LIBS launcher_environment engine_registry
+    LABELS machine)
+add_dependencies(machine_environment_test machine_env_probe)
+machine_add_win64_test(machine.environment_win64 machine_environment_test "*MachineIs64Bit*")
+# Direct2D disabled for one run by WINEDLLOVERRIDES: the probe must end with 5.
+add_test(NAME machine.d2d_disabled
+    COMMAND sh -c "\"$0\" \"$1\" \"$2\" d2d; test $? -eq 5"
+            ${CMAKE_SOURCE_DIR}/tests/harness/wine-run.sh ${SETUP_WINE_PREFIX}
+            $<TARGET_FILE:machine_env_probe>)
+set_tests_properties(machine.d2d_disabled PROPERTIES
+    FIXTURES_REQUIRED wine_prefix
+    LABELS "wine;machine"
+    ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,d2d1=")
