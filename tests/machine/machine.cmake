@@ -24,10 +24,12 @@ set_tests_properties(machine.win64.stop PROPERTIES FIXTURES_CLEANUP machine_win6
 function(machine_add_win64_test name target filter)
     add_test(NAME ${name}
         COMMAND ${_win64} run ${MACHINE_WIN64_PREFIX} $<TARGET_FILE:${target}>
-                --gtest_filter=${filter} --gtest_fail_if_no_tests=0)
+                --gtest_filter=${filter})
+    # A filter that selects nothing must not pass as a run.
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED machine_win64
         SKIP_RETURN_CODE 77
+        FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from"
         LABELS "wine;machine"
         ENVIRONMENT "SETUP_BUILD_DIR=${CMAKE_BINARY_DIR};SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};MACHINE_PREFIX_ARCH=win64")
 endfunction()
