@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace launcher {
@@ -271,6 +272,61 @@ TEST_F(SetupAppTest, ErrorReportCarriesSystemTextOnce) {
             EXPECT_EQ(text[end - 1], L')') << Narrow(text.substr(at, end - at));
         }
         EXPECT_EQ(boxes.size(), c.boxes) << c.code;
+    }
+}
+
+class ScratchFolders : public PackageFolders {
+public:
+    ScratchFolders(std::wstring base, std::vector<std::string>& steps)
+        : base_(std::move(base)), steps_(steps) {}
+    support::FolderPath PrepareBaseFolder(CSetupApp&) override {
+        steps_.push_back("base folder prepared");
+        return support::FolderPath(base_);
+    }
+    void DeletePackageFolders(CSetupApp&) override { steps_.push_back("package folders deleted"); }
+
+private:
+    std::wstring base_;
+    std::vector<std::string>& steps_;
+};
+
+TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
+    const std::wstring base = scratch_->File(L"data folder");
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    const std::wstring master = base + L"\\" + testsupport::Fixture("recorder-a").PackageCode();
+    const std::wstring batch = base + L"\\SelfDelete.bat";
+    for (const bool uninstall : {false, true}) {
+        ASSERT_TRUE(CreateDirectoryW(master.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(testsupport::WriteFileBytes(master + L"\\left.txt", "x"));
+        std::vector<std::string> ran;
+        std::vector<std::string> steps;
+        SetupComponents components;
+        components.environment = std::make_unique<ScriptedChecks>("none", ran);
+        components.folders = std::make_unique<ScratchFolders>(base, steps);
+        components.wizard = std::make_unique<RecordingWizard>(steps);
+        EXPECT_EQ(Run(uninstall ? L"/qn /x" : L"/qn", std::move(components)), 0);
+        if (!uninstall) {
+            EXPECT_EQ(steps.front(), "base folder prepared");
+            EXPECT_EQ(steps.back(), "package folders deleted");
+            EXPECT_TRUE(testsupport::FolderExists(master));
+            EXPECT_FALSE(testsupport::FileExists(batch));
+            continue;
+        }
+        // After a removal of the package set the folders stay for the
+        // batch, which removes the master's folder (the path has a blank)
+        // and then itself.
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "package folders deleted"), 0);
+        bool gone = false;
+        for (int attempt = 0; attempt < 200 && !gone; ++attempt) {
+            gone = !testsupport::FolderExists(master) && !testsupport::FileExists(batch);
+            if (!gone) {
+                Sleep(100);
+            }
+        }
+        EXPECT_TRUE(gone) << "master folder " << testsupport::FolderExists(master) << " batch "
+                          << testsupport::FileExists(batch);
+        EXPECT_TRUE(testsupport::FolderExists(base));
     }
 }
 
