@@ -275,6 +275,23 @@ TEST_F(SetupAppTest, ErrorReportCarriesSystemTextOnce) {
     }
 }
 
+TEST_F(SetupAppTest, EveryLanguageLoadsItsOwnTitle) {
+    // Japanese is stored with the neutral sublanguage (17) and found for
+    // 1041; every language has its own title and its own name for German.
+    CSetupApp app(module_, L"/qn", SetupComponents{});
+    LanguageTable& languages = app.Languages();
+    std::vector<std::wstring> titles;
+    for (const wchar_t* name : {L"English", L"German", L"Spanish", L"French", L"Japanese"}) {
+        ASSERT_TRUE(languages.SelectByName(name)) << Narrow(name);
+        const std::wstring title = app.LoadSetupString(1, L"P");
+        EXPECT_TRUE(title.starts_with(L"P - ")) << Narrow(name) << ": " << Narrow(title);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), title), 0) << Narrow(title);
+        titles.push_back(title);
+    }
+    EXPECT_EQ(titles.front(), L"P - Installer Wizard");
+    EXPECT_NE(languages.LocalizedNames()[1], L"German"); // reloaded in Japanese
+}
+
 class ScratchFolders : public PackageFolders {
 public:
     ScratchFolders(std::wstring base, std::vector<std::string>& steps)
