@@ -662,6 +662,24 @@ TEST_P(WizardWindow, TemplateFontsAndCaptionsInEachLanguage) {
         EXPECT_EQ(title, expectedTitle);
         EXPECT_FALSE(driver.Enabled(IDC_WIZARD_BACK)) << "never on the first page";
 
+        // The header artwork covers the dialog from the top down to the line
+        // above the separator: its dark band at the top, its white part just
+        // above the separator; below the separator the dialog face remains.
+        driver.OnUi([&] {
+            const HWND dialog = wizard.Window();
+            ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            const RECT line = ClientRectOf(dialog, ::GetDlgItem(dialog, -1));
+            const HDC dc = ::GetDC(dialog);
+            const COLORREF band = ::GetPixel(dc, 4, 4);
+            const COLORREF aboveLine = ::GetPixel(dc, 2, line.top - 3);
+            const COLORREF belowLine = ::GetPixel(dc, 2, line.top + 8);
+            ::ReleaseDC(dialog, dc);
+            EXPECT_LT(GetRValue(band) + GetGValue(band) + GetBValue(band), 3 * 128)
+                << std::hex << band;
+            EXPECT_EQ(aboveLine, RGB(255, 255, 255)) << std::hex << aboveLine;
+            EXPECT_EQ(belowLine, ::GetSysColor(COLOR_3DFACE)) << std::hex << belowLine;
+        });
+
         const std::wstring dir = ScreenshotDir();
         if (!dir.empty()) {
             const std::wstring code(language.code, language.code + strlen(language.code));
