@@ -20,9 +20,10 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/package_resources.cpp
         ${CMAKE_CURRENT_LIST_DIR}/msi_product_query.cpp
         ${CMAKE_CURRENT_LIST_DIR}/setup_app.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/environment_step.cpp
         ${CMAKE_CURRENT_LIST_DIR}/launcher_main.cpp)
     target_link_libraries(launcher_spine_win PUBLIC launcher_spine_core launcher_command_line
-        launcher_console support_win msi shell32 user32 kernel32)
+        launcher_console launcher_environment support_win msi shell32 user32 kernel32)
     target_link_libraries(launcher_win INTERFACE launcher_spine_win)
 
     # setup.exe: a GUI program with a wide entry point; its resources carry

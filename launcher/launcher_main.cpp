@@ -1,5 +1,6 @@
 #include "launcher/launcher_main.h"
 
+#include "launcher/environment_step.h"
 #include "launcher/setup_app.h"
 
 namespace launcher {
@@ -7,7 +8,9 @@ namespace launcher {
 SetupComponents MakeSetupComponents() {
     // Steps left empty are not part of this build yet; the run sequence
     // logs that they did not run.
-    return SetupComponents{};
+    SetupComponents components;
+    components.environment = std::make_unique<MachineEnvironmentChecks>();
+    return components;
 }
 
 int RunLauncher(HMODULE module, const std::wstring& arguments) {

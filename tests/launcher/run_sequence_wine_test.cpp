@@ -242,8 +242,8 @@ TEST_F(RunSequence, LogLevelsAndHonestGaps) {
              L"KOV (c): Installer contains 3 packages.\r\n",
              L"KOV (c): Initialized state for package Tarsyn Recorder B 1.0.\r\n",
              L"KOV (c): entering ExitInstance \r\n",
+             L"KOV (c): OS version found to be correct.\r\n",
              // Steps this build lacks say so rather than claim success.
-             L"KOV (c): Environment checks are not part of this build",
              L"KOV (c): The wizard is not part of this build",
          }) {
         EXPECT_TRUE(Contains(verbose.log, line)) << Narrow(line) << "\n" << Narrow(verbose.log);
