@@ -19,3 +19,10 @@ if(WIN32)
         LIBS support_win)
     add_dependencies(launcher_console_output_test launcher_console_probe)
 endif()
+
+# The help of packer-built launchers under Wine.
+if(WIN32)
+    setup_add_test(launcher_help_wine_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/help_wine_test.cpp
+        LIBS test_support launcher_command_line support_win)
+endif()
