@@ -62,3 +62,11 @@ set_tests_properties(machine.d2d_disabled PROPERTIES
     FIXTURES_REQUIRED wine_prefix
     LABELS "wine;machine"
     ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,d2d1=")
+
+# Installed-product detection (Part 1.6) against real installations of the
+# fixture packages.
+setup_add_test(machine_installed_products_test
+    SOURCES ${_machine}/installed_products_test.cpp
+    LIBS launcher_installed_products test_support
+    LABELS machine)
+set_tests_properties(machine_installed_products_test PROPERTIES RESOURCE_LOCK msi)
