@@ -5,3 +5,10 @@ add_library(engine_uninstall_values STATIC ${CMAKE_CURRENT_LIST_DIR}/uninstall_v
 target_link_libraries(engine_uninstall_values PUBLIC project_options)
 target_link_libraries(engine_core INTERFACE engine_uninstall_values)
 
+if(WIN32)
+    add_library(engine_uninstall_registration STATIC
+        ${CMAKE_CURRENT_LIST_DIR}/uninstall_registration.cpp)
+    target_link_libraries(engine_uninstall_registration PUBLIC engine_uninstall_values
+        engine_registry support_win msi)
+    target_link_libraries(engine_win INTERFACE engine_uninstall_registration)
+endif()

@@ -70,3 +70,14 @@ setup_add_test(machine_installed_products_test
     LIBS launcher_installed_products test_support
     LABELS machine)
 set_tests_properties(machine_installed_products_test PROPERTIES RESOURCE_LOCK msi)
+
+# Uninstall registration entries (Part 2.3) over the entries of really
+# installed fixture products; the 64-bit view in the win64 prefix.
+setup_add_test(machine_uninstall_registration_test
+    SOURCES ${_machine}/uninstall_registration_test.cpp
+    LIBS engine_uninstall_registration test_support
+    LABELS machine)
+set_tests_properties(machine_uninstall_registration_test PROPERTIES RESOURCE_LOCK msi)
+machine_add_win64_test(machine.uninstall_registration_win64 machine_uninstall_registration_test
+    "*")
+set_tests_properties(machine.uninstall_registration_win64 PROPERTIES RESOURCE_LOCK msi)

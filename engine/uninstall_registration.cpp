@@ -1,0 +1,159 @@
+#include "engine/uninstall_registration.h"
+
+#include <msi.h>
+
+#include <vector>
+
+#include "engine/registry_key.h"
+#include "support/file_utilities.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kLogDetail = 3;
+constexpr DWORD kIconCapacity = 260;
+constexpr DWORD kModulePathCapacity = 260;
+
+class Action {
+public:
+    explicit Action(const InstallerRegistryInputs& inputs) : in_(inputs) {}
+
+    void Run(InstallerRegistryAction action) {
+        // Step 1.
+        uninstallKey_ = UninstallKeyPath(in_.productCode);
+        productKey_ = ProductKeyPath(in_.productCode);
+        suffix_ = LanguageSuffix(in_.multiLanguage, in_.languageEnglishName);
+        icon_ = ProductIcon();
+        // Step 2.
+        std::vector<wchar_t> path(kModulePathCapacity + 1, L'\0');
+        const DWORD length =
+            ::GetModuleFileNameW(in_.launcherModule, path.data(), kModulePathCapacity);
+        if (length == 0 || length >= kModulePathCapacity) {
+            Log(L"KOV (c): Failed to retrieve module file name\r\n");
+            return;
+        }
+        launcher_ = path.data();
+        // Step 3.
+        oldWindows_ = IsOldWindows(in_.windowsMajor, in_.windowsMinor);
+        copy_ = LauncherCopyPath(in_.extractionFolder, launcher_);
+        // Step 4.
+        switch (action) {
+        case InstallerRegistryAction::Perform:
+            Log(L"KOV (c): perform custom installer registry\r\n");
+            support::CopyFileLong(launcher_, copy_, false);
+            RedoAfterModify();
+            break;
+        case InstallerRegistryAction::RedoAfterModify:
+            RedoAfterModify();
+            break;
+        case InstallerRegistryAction::PrepareRemove:
+            PrepareRemove();
+            break;
+        case InstallerRegistryAction::RollBackPrepareRemove:
+            RollBackPrepareRemove();
+            break;
+        }
+    }
+
+private:
+    void Log(const std::wstring& line) const {
+        if (in_.log) {
+            in_.log(kLogDetail, line);
+        }
+    }
+
+    std::wstring ProductIcon() const {
+        std::vector<wchar_t> icon(kIconCapacity + 1, L'\0');
+        DWORD length = kIconCapacity;
+        if (::MsiGetProductInfoW(in_.productCode.c_str(), INSTALLPROPERTY_PRODUCTICON, icon.data(),
+                                 &length) != ERROR_SUCCESS) {
+            return {};
+        }
+        return icon.data();
+    }
+
+    REGSAM UninstallView() const { return in_.product64Bit ? KEY_WOW64_64KEY : 0; }
+
+    void RedoAfterModify() {
+        Log(L"KOV (c): redo-after modify or re-install custom installer registry\r\n");
+        if (!support::FileExists(copy_)) {
+            support::CopyFileLong(launcher_, copy_, false);
+        }
+        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
+                              UninstallView());
+        if (uninstall.IsOpen()) {
+            uninstall.SetDwordValue(L"WindowsInstaller", 0);
+            uninstall.SetStringValue(L"ModifyPath", copy_ + suffix_);
+            uninstall.SetStringValue(L"UninstallString", copy_ + L" /x" + suffix_);
+            uninstall.SetStringValue(L"DisplayIcon", icon_);
+        }
+        if (oldWindows_) {
+            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
+                                KEY_WOW64_64KEY);
+            if (product.IsOpen()) {
+                product.SetStringValue(L"ProductName", L"");
+            }
+        }
+    }
+
+    void PrepareRemove() {
+        Log(L"KOV (c): prepare-remove custom installer registry\r\n");
+        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
+                              UninstallView());
+        if (uninstall.IsOpen()) {
+            uninstall.SetDwordValue(L"WindowsInstaller", 1);
+            Log(L"KOV (c): before delete value - custom installer registry\r\n");
+            uninstall.DeleteValue(L"DisplayIcon");
+            Log(L"KOV (c): after delete value - custom installer registry\r\n");
+        }
+        if (oldWindows_) {
+            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
+                                KEY_WOW64_64KEY);
+            if (product.IsOpen()) {
+                Log(L"KOV (c): before write product name - custom installer registry\r\n");
+                product.SetStringValue(L"ProductName", in_.productName);
+                Log(L"KOV (c): after write product name - custom installer registry\r\n");
+            }
+        }
+    }
+
+    void RollBackPrepareRemove() {
+        Log(L"KOV (c): roll-back prepare-remove custom installer registry\r\n");
+        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
+                              UninstallView());
+        if (uninstall.IsOpen()) {
+            uninstall.SetDwordValue(L"WindowsInstaller", 0);
+            uninstall.SetStringValue(L"DisplayIcon", icon_);
+        }
+        if (oldWindows_) {
+            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
+                                KEY_WOW64_64KEY);
+            if (product.IsOpen()) {
+                product.SetStringValue(L"ProductName", L"");
+            }
+        }
+    }
+
+    const InstallerRegistryInputs& in_;
+    std::wstring uninstallKey_;
+    std::wstring productKey_;
+    std::wstring suffix_;
+    std::wstring icon_;
+    std::wstring launcher_;
+    std::wstring copy_;
+    bool oldWindows_ = false;
+};
+
+} // namespace
+
+void UpdateInstallerRegistry(InstallerRegistryAction action,
+                             const InstallerRegistryInputs& inputs) {
+    try {
+        Action(inputs).Run(action);
+    } catch (...) {
+        // Memory and file exceptions end the action silently.
+    }
+}
+
+} // namespace engine

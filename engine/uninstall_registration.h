@@ -1,0 +1,52 @@
+// Uninstall registration entries of Part 2.3: for a product installed as a
+// package set, the main product's Add/Remove Programs entry starts a copy of
+// the launcher kept in the package's extraction folder; before a removal the
+// Windows Installer defaults come back (and return when the removal fails).
+// On Windows before 6.1 the product name in the Windows Installer product
+// registration is blanked, so that the product is not listed twice.
+// Windows build only; runs on the user-interface thread.
+//
+// UpdateInstallerRegistry takes what it needs of the package record and the
+// application as plain inputs, so that the install page (Part 2.1) and the
+// removal of a foreign installation (Part 1.6) call it alike.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/uninstall_values.h"
+
+namespace engine {
+
+struct InstallerRegistryInputs {
+    // From the package record (Part 1.2).
+    std::wstring productCode; // braced, 38 characters
+    std::wstring productName;
+    std::wstring extractionFolder; // without a trailing backslash
+    // From the application: multi-language launcher and the English name of
+    // the selected language ("German"), the package's platform, the running
+    // Windows version (Part 1.4).
+    bool multiLanguage = false;
+    std::wstring languageEnglishName;
+    bool product64Bit = false;
+    unsigned windowsMajor = 0;
+    unsigned windowsMinor = 0;
+    // The module whose file is the launcher (GetModuleFileNameW; null: the
+    // process's executable).
+    HMODULE launcherModule = nullptr;
+    // Receives the log lines (level 3), complete with "\r\n".
+    std::function<void(int level, const std::wstring& line)> log;
+};
+
+// The four actions with the values of Part 2.3. Keys are opened, never
+// created: a key that does not open (product not registered, access
+// denied) is skipped silently, and the other steps still happen. The
+// uninstall key is opened with KEY_ALL_ACCESS, plus KEY_WOW64_64KEY for a
+// 64-bit product; the product key (old Windows only) always with both.
+// Failures of the copy and of single value writes are not reported; a
+// failing launcher-path query ends the action after its log line.
+void UpdateInstallerRegistry(InstallerRegistryAction action, const InstallerRegistryInputs& inputs);
+
+} // namespace engine
