@@ -124,6 +124,7 @@ bool IsTerminalServer() {
 bool IsAnotherInstanceRunning(unsigned runningMajor) {
     const bool terminalServer = NeedsTerminalServerQuery(runningMajor) && IsTerminalServer();
     const wchar_t* name = SingleInstanceMutexName(runningMajor, terminalServer);
+    ::SetLastError(ERROR_SUCCESS); // a stale error must not read as "existed"
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
     const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
     if (mutex != nullptr) {
