@@ -13,7 +13,7 @@ ForeignPrompt PromptFor(bool quiet, int packageCount) {
     if (quiet) {
         return ForeignPrompt::None;
     }
-    return packageCount > 1 ? ForeignPrompt::Dialog : ForeignPrompt::MessageBox;
+    return packageCount > 1 ? ForeignPrompt::Dialog : ForeignPrompt::OkCancelBox;
 }
 
 ForeignRemovalDecision DecideForeignRemoval(ForeignPrompt prompt, const ForeignAnswer& answer) {
@@ -22,7 +22,7 @@ ForeignRemovalDecision DecideForeignRemoval(ForeignPrompt prompt, const ForeignA
         return {true, true};
     case ForeignPrompt::Dialog:
         return {answer.ok, answer.ok && answer.boxTicked};
-    case ForeignPrompt::MessageBox:
+    case ForeignPrompt::OkCancelBox:
         // A single package has no sub-packages: OK agrees to everything.
         return {answer.ok, answer.ok};
     }

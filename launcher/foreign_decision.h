@@ -12,9 +12,9 @@ namespace launcher {
 
 // How the user is asked before foreign installations are removed.
 enum class ForeignPrompt {
-    None,       // quiet run: nobody is asked, everything foreign is removed
-    MessageBox, // one package: string 1047, OK / Cancel
-    Dialog,     // several packages: the already-installed dialog
+    None,        // quiet run: nobody is asked, everything foreign is removed
+    OkCancelBox, // one package: string 1047, OK / Cancel
+    Dialog,      // several packages: the already-installed dialog
 };
 
 // Quiet runs ask nobody; otherwise a package set gets the dialog and a

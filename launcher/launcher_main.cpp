@@ -1,6 +1,7 @@
 #include "launcher/launcher_main.h"
 
 #include "launcher/environment_step.h"
+#include "launcher/foreign_installations.h"
 #include "launcher/setup_app.h"
 
 namespace launcher {
@@ -10,6 +11,7 @@ SetupComponents MakeSetupComponents() {
     // logs that they did not run.
     SetupComponents components;
     components.environment = std::make_unique<MachineEnvironmentChecks>();
+    components.foreign = std::make_unique<ForeignInstallationSteps>();
     return components;
 }
 

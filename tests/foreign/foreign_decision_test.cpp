@@ -25,8 +25,8 @@ TEST(ForeignDecision, PromptAndAnswerGiveTheRemovalDecisions) {
         // Quiet runs ask nobody, whatever an answer would have been.
         {"quiet single", true, 1, {false, false}, ForeignPrompt::None, {true, true}},
         {"quiet set", true, 3, {false, false}, ForeignPrompt::None, {true, true}},
-        {"box OK", false, 1, {true, false}, ForeignPrompt::MessageBox, {true, true}},
-        {"box Cancel", false, 1, {false, false}, ForeignPrompt::MessageBox, {false, false}},
+        {"box OK", false, 1, {true, false}, ForeignPrompt::OkCancelBox, {true, true}},
+        {"box Cancel", false, 1, {false, false}, ForeignPrompt::OkCancelBox, {false, false}},
         {"dialog OK ticked", false, 2, {true, true}, ForeignPrompt::Dialog, {true, true}},
         {"dialog OK cleared", false, 2, {true, false}, ForeignPrompt::Dialog, {true, false}},
         // Cancel never reads the box: a ticked box removes nothing.
