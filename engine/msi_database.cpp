@@ -1,5 +1,7 @@
 #include "engine/msi_database.h"
 
+#include <wtypes.h>
+
 #include <vector>
 
 #include "engine/msi_parameter_format.h"
@@ -115,7 +117,7 @@ std::wstring ICBSMSIDatabase::GetSummaryProperty(UINT propertyId) {
 
 // Statement ----------------------------------------------------------------------
 
-ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(MSIHANDLE database,
+ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(Deferred, MSIHANDLE database,
                                                          const std::wstring* path)
     : database_(database) {
     if (path != nullptr) {
@@ -129,7 +131,7 @@ ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(MSIHANDLE database,
 
 ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(MSIHANDLE database, const wchar_t* sql,
                                                          const wchar_t* format, ...)
-    : ICBSMSIDatabaseSQLStatement(database, nullptr) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, database, nullptr) {
     va_list args;
     va_start(args, format);
     Run(sql, format, Arguments{&args, nullptr});
@@ -139,14 +141,14 @@ ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(MSIHANDLE database, con
 ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(MSIHANDLE database, const wchar_t* sql,
                                                          const wchar_t* format,
                                                          const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(database, nullptr) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, database, nullptr) {
     Run(sql, format, Arguments{nullptr, &parameters});
 }
 
 ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(const std::wstring& path,
                                                          const wchar_t* sql, const wchar_t* format,
                                                          ...)
-    : ICBSMSIDatabaseSQLStatement(0, &path) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, 0, &path) {
     va_list args;
     va_start(args, format);
     Run(sql, format, Arguments{&args, nullptr});
@@ -156,7 +158,7 @@ ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(const std::wstring& pat
 ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(const std::wstring& path,
                                                          const wchar_t* sql, const wchar_t* format,
                                                          const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(0, &path) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, 0, &path) {
     Run(sql, format, Arguments{nullptr, &parameters});
 }
 
@@ -224,7 +226,7 @@ UniqueMsiHandle ICBSMSIDatabaseSQLStatement::BindParameters(const wchar_t* forma
 
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(MSIHANDLE database, const wchar_t* sql,
                                            const wchar_t* format, ...)
-    : ICBSMSIDatabaseSQLStatement(database, nullptr) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, database, nullptr) {
     va_list args;
     va_start(args, format);
     Run(sql, format, Arguments{&args, nullptr});
@@ -234,13 +236,13 @@ ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(MSIHANDLE database, const wchar_t* sq
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(MSIHANDLE database, const wchar_t* sql,
                                            const wchar_t* format,
                                            const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(database, nullptr) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, database, nullptr) {
     Run(sql, format, Arguments{nullptr, &parameters});
 }
 
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar_t* sql,
                                            const wchar_t* format, ...)
-    : ICBSMSIDatabaseSQLStatement(0, &path) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, 0, &path) {
     va_list args;
     va_start(args, format);
     Run(sql, format, Arguments{&args, nullptr});
@@ -250,7 +252,7 @@ ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar_t* sql,
                                            const wchar_t* format,
                                            const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(0, &path) {
+    : ICBSMSIDatabaseSQLStatement(Deferred{}, 0, &path) {
     Run(sql, format, Arguments{nullptr, &parameters});
 }
 

@@ -116,7 +116,8 @@ protected:
     };
     // Takes `database`, or opens `path` when it is not null; Run follows in
     // the constructor body of the derived class, where its arguments are.
-    ICBSMSIDatabaseSQLStatement(MSIHANDLE database, const std::wstring* path);
+    struct Deferred {};
+    ICBSMSIDatabaseSQLStatement(Deferred, MSIHANDLE database, const std::wstring* path);
     void Run(const wchar_t* sql, const wchar_t* format, Arguments arguments);
     [[nodiscard]] MSIHANDLE View() const { return view_.get(); }
 

@@ -34,6 +34,8 @@ struct SharedState {
     std::optional<CabinetBytes> cabinet;
     ZEDECabinetProgressCallbacks* sink = nullptr;
     std::atomic<bool> diskFull{false};
+    // Some write of the current extraction failed or was short.
+    std::atomic<bool> writeFailed{false};
 };
 
 SharedState& Shared() {
@@ -190,6 +192,9 @@ FNWRITE(Write) {
             Shared().diskFull = true;
         }
     }
+    if (written != cb) {
+        Shared().writeFailed = true;
+    }
     return written;
 }
 
@@ -287,10 +292,13 @@ bool CabinetExtractor::Extract(ZEDECabinetProgressCallbacks* sink) {
     }
     SharedState& state = Shared();
     state.sink = sink;
+    state.writeFailed = false;
     const BOOL copied =
         ::FDICopy(context_, cabinetName_.data(), cabinetPath_.data(), 0, Notify, nullptr, this);
     state.sink = nullptr;
-    return copied == TRUE;
+    // A decompressor that carries on after a failed write would report an
+    // incomplete file as extracted; a failed write always fails the copy.
+    return copied == TRUE && !state.writeFailed;
 }
 
 INT_PTR CabinetExtractor::CreateOutputFile(const FDINOTIFICATION& data) const {

@@ -38,8 +38,8 @@ public:
     // name without folder part; an existing file is replaced. Each file gets
     // the cabinet's time stamp as its creation time. `sink` (may be null, not
     // owned) hears the bytes read. True exactly when the whole cabinet was
-    // decoded; a file that could not be created is skipped and does not make
-    // it fail. After a failure, DiskFull() tells a full disk apart.
+    // decoded and every write completed; a file that could not be created is
+    // skipped and does not make it fail. After a failure, DiskFull() tells a full disk apart.
     [[nodiscard]] bool Extract(ZEDECabinetProgressCallbacks* sink);
 
     // The resource was found and its length prefix is sound.

@@ -2,7 +2,7 @@
 # statement and query classes under Wine against packages built with wixl.
 setup_add_test(engine_msi_format_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/msi_parameter_format_test.cpp
-    LIBS engine_core
+    LIBS engine_msi_format
     LABELS engine)
 
 if(WIN32)
@@ -18,7 +18,7 @@ if(WIN32)
 
     setup_add_test(engine_msi_database_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/msi_database_test.cpp
-        LIBS engine_win
+        LIBS engine_msi_database
         LABELS engine)
     add_dependencies(engine_msi_database_test engine_msi_test_packages)
 endif()

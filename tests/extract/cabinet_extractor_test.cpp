@@ -163,7 +163,30 @@ TEST_F(CabinetExtractorTest, CabinetWithTwoPackagesWritesBoth) {
     EXPECT_EQ(FileNames(destination), (std::vector<std::string>{"one.msi", "two.msi"}));
 }
 
+// Whether this file system keeps a creation time that is set (Wine on a
+// Unix file system may not).
+bool KeepsCreationTimes(const fs::path& folder) {
+    const fs::path probe = folder / "creation-probe";
+    HANDLE file = ::CreateFileW(probe.c_str(), FILE_GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FILETIME set{};
+    set.dwHighDateTime = 0x01C00000; // early 1990s
+    ::SetFileTime(file, &set, nullptr, nullptr);
+    ::CloseHandle(file);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const bool kept = ::GetFileAttributesExW(probe.c_str(), GetFileExInfoStandard, &data) &&
+                      ::CompareFileTime(&data.ftCreationTime, &set) == 0;
+    ::DeleteFileW(probe.c_str());
+    return kept;
+}
+
 TEST_F(CabinetExtractorTest, OnlyTheCreationTimeComesFromTheCabinet) {
+    if (!KeepsCreationTimes(destination)) {
+        GTEST_SKIP() << "the file system under test does not keep creation times that are set";
+    }
     FILETIME before{};
     ::GetSystemTimeAsFileTime(&before);
     ASSERT_TRUE(Extract(L"PACKAGE_GOOD"));
@@ -216,13 +239,16 @@ TEST(CabinetExtractorDiskFull, FullDiskSetsTheFlag) {
         GTEST_SKIP() << "no small disk to fill: "
                      << (reason.empty() ? "fixture did not run" : reason);
     }
-    const fs::path destination = fs::path(drive + "\\") / "full";
-    fs::create_directories(destination);
-    CabinetExtractor extractor(L"Package.cab", L"PACKAGE_BIG", destination.wstring());
-    EXPECT_FALSE(extractor.Extract(nullptr));
-    EXPECT_TRUE(CabinetExtractor::DiskFull());
-    std::error_code ignored;
-    fs::remove_all(destination, ignored);
+    const std::wstring destination = std::wstring(drive.begin(), drive.end()) + L"\\full";
+    ASSERT_TRUE(::CreateDirectoryW(destination.c_str(), nullptr) ||
+                ::GetLastError() == ERROR_ALREADY_EXISTS);
+    {
+        CabinetExtractor extractor(L"Package.cab", L"PACKAGE_BIG", destination);
+        EXPECT_FALSE(extractor.Extract(nullptr));
+        EXPECT_TRUE(CabinetExtractor::DiskFull());
+    }
+    ::DeleteFileW((destination + L"\\big.msi").c_str());
+    ::RemoveDirectoryW(destination.c_str());
     // The next extractor starts with a clear flag.
     CabinetExtractor next(L"Package.cab", L"PACKAGE_GOOD", L"C:\\");
     EXPECT_FALSE(CabinetExtractor::DiskFull());

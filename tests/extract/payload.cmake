@@ -2,7 +2,7 @@
 # the extractor tests decode real cabinets made with gcab at build time.
 setup_add_test(extract_cabinet_logic_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_logic_test.cpp
-    LIBS extract_core
+    LIBS extract_cabinet_core
     LABELS extract)
 
 if(WIN32)
@@ -23,7 +23,7 @@ if(WIN32)
 
     setup_add_test(extract_cabinet_extractor_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_extractor_test.cpp ${CABINET_DIR}/cabinets.rc
-        LIBS extract_win
+        LIBS extract_cabinet_win
         LABELS extract)
 
     # A full disk: a 2 MB tmpfs mapped as drive Q: of the prefix for the
