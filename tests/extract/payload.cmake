@@ -40,3 +40,10 @@ if(WIN32)
     set_tests_properties(extract_cabinet_extractor_test PROPERTIES
         FIXTURES_REQUIRED "wine_prefix;payload_diskfull")
 endif()
+
+if(WIN32)
+    # Benchmark program (not a test): see tests/extract/bench/run-benchmark.sh.
+    add_executable(cabinet_benchmark WIN32 ${CMAKE_CURRENT_LIST_DIR}/bench/cabinet_benchmark.cpp)
+    target_link_options(cabinet_benchmark PRIVATE -municode)
+    target_link_libraries(cabinet_benchmark PRIVATE extract_cabinet_win project_options psapi shell32)
+endif()
