@@ -6,3 +6,19 @@ setup_add_test(foreign_decision_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_decision_test.cpp
     LIBS launcher_foreign_decision
     LABELS foreign)
+
+if(WIN32)
+    setup_add_test(foreign_wine_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_wine_test.cpp
+        LIBS launcher_foreign_installations wizard_already_installed launcher_spine_win
+             support_text_win test_support
+        LABELS foreign)
+    # Installs and removes fixture products; shows windows on the X display.
+    set_tests_properties(foreign_wine_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900
+        FIXTURES_SETUP foreign_screenshots)
+    add_test(NAME foreign_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/foreign-screenshots)
+    set_tests_properties(foreign_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED foreign_screenshots LABELS "wine;foreign")
+endif()
