@@ -4,8 +4,9 @@
 # target need Windows (extract_win).
 add_library(extract_cabinet_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/cabinet_progress.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/cabinet_stream.cpp)
-target_link_libraries(extract_cabinet_core PUBLIC project_options)
+    ${CMAKE_CURRENT_LIST_DIR}/cabinet_stream.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/extraction_plan.cpp)
+target_link_libraries(extract_cabinet_core PUBLIC project_options support_text)
 target_link_libraries(extract_core INTERFACE extract_cabinet_core)
 
 if(WIN32)

@@ -2,6 +2,7 @@
 # the extractor tests decode real cabinets made with gcab at build time.
 setup_add_test(extract_cabinet_logic_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_logic_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/extraction_plan_test.cpp
     LIBS extract_cabinet_core
     LABELS extract)
 
