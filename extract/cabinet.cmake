@@ -16,3 +16,10 @@ if(WIN32)
     target_link_libraries(extract_cabinet_win PUBLIC extract_cabinet_core cabinet user32)
     target_link_libraries(extract_win INTERFACE extract_cabinet_win)
 endif()
+
+if(WIN32)
+    # One package into its folder: the cabinet and the language transform.
+    add_library(extract_package_files STATIC ${CMAKE_CURRENT_LIST_DIR}/package_files.cpp)
+    target_link_libraries(extract_package_files PUBLIC extract_cabinet_win support_files)
+    target_link_libraries(extract_win INTERFACE extract_package_files)
+endif()

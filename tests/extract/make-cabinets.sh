@@ -73,6 +73,9 @@ head -c 4194304 /dev/zero >"$work/big.msi"
 (cd "$work" && gcab -c -z -n big.cab big.msi)
 resource "$work/big.cab" "$(size_of "$work/big.cab")" "$out/big.bin"
 
+# A language transform resource (its content is copied unchanged).
+printf 'transform for 1041\r\n' >"$out/transform_ja.bin"
+
 # Plain cabinet for the test that puts a same-named file on disk, and the
 # content the extracted package must match.
 cp "$good" "$out/Package.cab"

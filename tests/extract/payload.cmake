@@ -15,16 +15,18 @@ if(WIN32)
     list(TRANSFORM _cabinet_files APPEND .bin)
     add_custom_command(
         OUTPUT ${_cabinet_files} ${CABINET_DIR}/Package.cab ${CABINET_DIR}/package.expected
+               ${CABINET_DIR}/transform_ja.bin
         COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-cabinets.sh ${CABINET_DIR}
         DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make-cabinets.sh
         COMMENT "Building test cabinets with gcab")
     configure_file(${CMAKE_CURRENT_LIST_DIR}/cabinets.rc.in ${CABINET_DIR}/cabinets.rc @ONLY)
     set_source_files_properties(${CABINET_DIR}/cabinets.rc PROPERTIES
-        OBJECT_DEPENDS "${_cabinet_files}")
+        OBJECT_DEPENDS "${_cabinet_files};${CABINET_DIR}/transform_ja.bin")
 
     setup_add_test(extract_cabinet_extractor_test
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_extractor_test.cpp ${CABINET_DIR}/cabinets.rc
-        LIBS extract_cabinet_win
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_extractor_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/package_files_test.cpp ${CABINET_DIR}/cabinets.rc
+        LIBS extract_package_files
         LABELS extract)
 
     # A full disk: a 2 MB tmpfs mapped as drive Q: of the prefix for the
