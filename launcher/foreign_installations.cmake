@@ -10,7 +10,8 @@ if(WIN32)
     add_library(launcher_foreign_installations STATIC
         ${CMAKE_CURRENT_LIST_DIR}/foreign_installations.cpp)
     target_link_libraries(launcher_foreign_installations PUBLIC launcher_foreign_decision
-        launcher_installed_products launcher_spine_win wizard_already_installed msi user32)
+        launcher_installed_products launcher_spine_win wizard_already_installed
+        engine_uninstall_registration msi user32)
     target_link_libraries(launcher_win INTERFACE launcher_foreign_installations)
     # MakeSetupComponents plugs the step into the run sequence.
     target_link_libraries(launcher_spine_win PUBLIC launcher_foreign_installations)

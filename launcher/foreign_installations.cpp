@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/uninstall_registration.h"
 #include "launcher/installed_products.h"
 #include "launcher/log_policy.h"
 #include "launcher/setup_app.h"
@@ -26,6 +27,24 @@ std::vector<bool> ForeignFlags(const CSetupApp& app) {
 }
 
 } // namespace
+
+ForeignInstallationSteps::ForeignInstallationSteps()
+    : prepareRemove_(&ForeignInstallationSteps::PrepareRemoveEntry) {}
+
+void ForeignInstallationSteps::PrepareRemoveEntry(CSetupApp& app, int index) {
+    const PackageState& package = app.Package(index);
+    engine::InstallerRegistryInputs inputs;
+    inputs.productCode = package.ProductCode();
+    inputs.productName = package.ProductName();
+    inputs.extractionFolder = package.ExtractionFolder().Text();
+    inputs.multiLanguage = app.IsMultiLanguage();
+    inputs.languageEnglishName = app.Languages().SelectedEnglishName();
+    inputs.product64Bit = app.IsPackage64Bit();
+    inputs.windowsMajor = app.RunningSystemVersion().major;
+    inputs.windowsMinor = app.RunningSystemVersion().minor;
+    inputs.log = [&app](int level, const std::wstring& line) { app.Log().Write(level, line); };
+    engine::UpdateInstallerRegistry(engine::InstallerRegistryAction::PrepareRemove, inputs);
+}
 
 void ForeignInstallationSteps::Decide(CSetupApp& app) {
     decision_.reset();

@@ -20,8 +20,14 @@ public:
     // removal; runs right before Windows Installer removes it. May be empty.
     using PrepareRemoveStep = std::function<void(CSetupApp& app, int index)>;
 
-    explicit ForeignInstallationSteps(PrepareRemoveStep prepareRemove = {})
+    // With the uninstall registration's PrepareRemove (PrepareRemoveEntry).
+    ForeignInstallationSteps();
+    explicit ForeignInstallationSteps(PrepareRemoveStep prepareRemove)
         : prepareRemove_(std::move(prepareRemove)) {}
+
+    // Puts the Windows Installer defaults back into the uninstall entry of
+    // package `index`, so that Windows Installer can remove its own entries.
+    static void PrepareRemoveEntry(CSetupApp& app, int index);
 
     // Logs every foreign package at level 3; with at least one, decides
     // (asking the user unless quiet). Declining stores code 8, reported.

@@ -238,8 +238,10 @@ private:
 class ObservedForeign : public ForeignInstallationSteps {
 public:
     explicit ObservedForeign(std::vector<bool>& selected, std::vector<int>& prepared)
-        : ForeignInstallationSteps(
-              [&prepared](CSetupApp&, int index) { prepared.push_back(index); }),
+        : ForeignInstallationSteps([&prepared](CSetupApp& app, int index) {
+              prepared.push_back(index);
+              PrepareRemoveEntry(app, index);
+          }),
           selected_(selected) {}
     void Remove(CSetupApp& app) override {
         ForeignInstallationSteps::Remove(app);
