@@ -1,0 +1,39 @@
+// Package extraction for the running launcher: the common data folder and
+// the package folders below it (the application object's PackageFolders
+// step), and the work behind the Unpack page (the wizard's ExtractionJob).
+// Windows build only. The run sequence installs them with
+// MakePackageFolders() and, in the wizard factory, MakeExtractionJob().
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "extract/cabinet_progress.h"
+#include "launcher/setup_app.h"
+#include "launcher/setup_hooks.h"
+#include "wizard/page_settings.h"
+
+namespace extract {
+
+// PrepareBaseFolder: the all-users application-data folder + "\\Tarsyn",
+// created and opened up to EVERYONE (GENERIC_ALL, inherited) unless such a
+// grant is there already; failures ignored; empty when Windows does not
+// name the application-data folder. DeletePackageFolders: removes the
+// folder of every package whose product is not installed.
+[[nodiscard]] std::unique_ptr<launcher::PackageFolders> MakePackageFolders();
+
+// The extraction behind the Unpack page, over the packages of `app`.
+[[nodiscard]] std::unique_ptr<wizard::ExtractionJob> MakeExtractionJob(launcher::CSetupApp& app);
+
+// Extracts package `index` of `app` (when its package file is still empty)
+// and, when `transformAllowed` (new installation or maintenance) and the
+// launcher is multi-language with a non-English selection, its language
+// transform; updates the package record. `status` may be null. Returns 0,
+// 3 (cancelled before the cabinet was opened), 11 (disk full) or 1620.
+[[nodiscard]] std::uint32_t ExtractPackage(launcher::CSetupApp& app, int index,
+                                           ZEDECabinetProgressCallbacks* sink,
+                                           const std::atomic<bool>& cancel, bool transformAllowed,
+                                           wizard::UnpackStatus* status);
+
+} // namespace extract
