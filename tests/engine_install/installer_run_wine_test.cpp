@@ -182,7 +182,7 @@ TEST(InstallerRunWine, X64PackageOn32BitWindowsIsRefused) {
 
 TEST(InstallerRunWine, TemplateOfPackages) {
     EXPECT_EQ(ReadPackageTemplate(Fixture("recorder-a").MsiPath()), L"Intel;1033");
-    testsupport::ScratchFolder folder("template");
+    testsupport::ScratchFolder folder(L"template");
     EXPECT_EQ(ReadPackageTemplate(folder.File(L"missing.msi")), L"");
 }
 
@@ -211,7 +211,7 @@ TEST(InstallerRunWine, RepairAndUninstallOfAnInstalledSet) {
 }
 
 TEST(InstallerRunWine, ExtractOnlyCopiesIntoTheWorkingDirectory) {
-    testsupport::ScratchFolder folder("extract-only");
+    testsupport::ScratchFolder folder(L"extract-only");
     const std::wstring copy = folder.File(L"recorder-a.msi");
     ASSERT_TRUE(testsupport::WriteFileBytes(copy, "stale"));
     wchar_t previous[MAX_PATH] = {};
