@@ -13,6 +13,6 @@ target_link_libraries(engine_core INTERFACE engine_install_plan)
 if(WIN32)
     add_library(engine_installer_run STATIC ${CMAKE_CURRENT_LIST_DIR}/installer_run.cpp)
     target_link_libraries(engine_installer_run PUBLIC engine_install_plan engine_msi_database
-        engine_registry launcher_spine_win support_win msi user32)
+        engine_registry engine_uninstall_registration launcher_spine_win support_win msi user32)
     target_link_libraries(engine_win INTERFACE engine_installer_run)
 endif()

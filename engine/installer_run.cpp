@@ -135,6 +135,10 @@ std::uint32_t MsiInstallerHost::ReinstallProduct(int index) {
     return engine::ReinstallProduct(options_, Package(index).productCode);
 }
 
+void MsiInstallerHost::UpdateInstallerRegistry(InstallerRegistryAction action, int index) {
+    engine::UpdateInstallerRegistry(action, RegistrationInputs(index));
+}
+
 void MsiInstallerHost::CopyPackageToWorkingDirectory(int index) {
     (void)CopyPackageInto(Package(index).packageFile, support::CurrentDirectory());
 }

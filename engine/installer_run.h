@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/install_engine.h"
+#include "engine/uninstall_registration.h"
 
 namespace engine {
 
@@ -97,6 +98,13 @@ public:
     std::uint32_t ReinstallProduct(int index) override;
     // Into the current working directory; failures are ignored.
     void CopyPackageToWorkingDirectory(int index) override;
+    // engine::UpdateInstallerRegistry with RegistrationInputs(index).
+    void UpdateInstallerRegistry(InstallerRegistryAction action, int index) override;
+
+    // What the uninstall registration of package `index` needs of the
+    // package record and the application (product-is-64-bit flag, language,
+    // Windows version, log).
+    [[nodiscard]] virtual InstallerRegistryInputs RegistrationInputs(int index) = 0;
 
     [[nodiscard]] const InstallerRunOptions& Options() const { return options_; }
 

@@ -70,6 +70,18 @@ public:
     void SetProduct64Bit(bool is64Bit) override { product64Bit = is64Bit; }
     void UpdateInstallerRegistry(InstallerRegistryAction action, int index) override {
         registry.push_back({action, index});
+        MsiInstallerHost::UpdateInstallerRegistry(action, index);
+    }
+    InstallerRegistryInputs RegistrationInputs(int index) override {
+        InstallerRegistryInputs inputs;
+        inputs.productCode = packages.at(index).productCode;
+        inputs.productName = packages.at(index).productName;
+        inputs.extractionFolder = extractionFolder.path();
+        inputs.product64Bit = product64Bit;
+        inputs.windowsMajor = 6;
+        inputs.windowsMinor = 1;
+        inputs.log = [this](int, const std::wstring& line) { log += line; };
+        return inputs;
     }
     void ExtractPackageAgain(int) override {}
     void RecordOutcome(std::uint32_t result) override {
@@ -80,6 +92,8 @@ public:
     void MarkOutcomeReported() override { error.reported = true; }
 
     std::vector<PackageInfo> packages;
+    // Receives the launcher copy (this test program) of the registration.
+    testsupport::ScratchFolder extractionFolder{L"extraction"};
     std::wstring log;
     bool product64Bit = false;
     std::vector<std::pair<InstallerRegistryAction, int>> registry;
@@ -149,6 +163,15 @@ TEST(InstallerRunWine, CustomSetupOfTheMasterReachesTheSubPackage) {
         testsupport::ReadRegistryString(HKEY_LOCAL_MACHINE, tarsyn, L"CurrentInstallationType"));
     ASSERT_EQ(host.registry.size(), 1u);
     EXPECT_EQ(host.registry[0].first, InstallerRegistryAction::Perform);
+    // The set's uninstall entry now starts the launcher copy.
+    const std::wstring copy = host.extractionFolder.File(L"engine_installer_run_test.exe");
+    EXPECT_TRUE(testsupport::FileExists(copy));
+    EXPECT_EQ(testsupport::ReadRegistryString(
+                  HKEY_LOCAL_MACHINE,
+                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                      Fixture("custom-setup").ProductCode(),
+                  L"UninstallString"),
+              copy + L" /x");
 }
 
 TEST(InstallerRunWine, ValueLeftByAnEarlierRunIsNotACustomSetup) {
