@@ -716,6 +716,10 @@ TEST(UnpackPage, CancelStopsTheExtractionAndFinishShowsTheInterruption) {
     const INT_PTR result = RunWithDriver(wizard, [&](Driver& driver) {
         ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
         EXPECT_FALSE(driver.Visible(IDC_WIZARD_LANGUAGE)) << "single-language launcher";
+        driver.OnUi([&] {
+            const HWND icon = FindPage<WelcomeWizardPage>(wizard)->IconControl();
+            EXPECT_NE(::SendMessageW(icon, STM_GETICON, 0, 0), 0) << "icon through the loader";
+        });
         driver.Press(IDOK);
         ASSERT_TRUE(driver.WaitFor([&] { return extraction.running.load(); }));
         driver.Press(IDCANCEL);
