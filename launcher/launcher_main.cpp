@@ -1,5 +1,7 @@
 #include "launcher/launcher_main.h"
 
+#include <utility>
+
 #include "launcher/environment_step.h"
 #include "launcher/foreign_installations.h"
 #include "launcher/setup_app.h"
@@ -16,7 +18,11 @@ SetupComponents MakeSetupComponents() {
 }
 
 int RunLauncher(HMODULE module, const std::wstring& arguments) {
-    CSetupApp app(module, arguments, MakeSetupComponents());
+    return RunLauncher(module, arguments, MakeSetupComponents());
+}
+
+int RunLauncher(HMODULE module, const std::wstring& arguments, SetupComponents components) {
+    CSetupApp app(module, arguments, std::move(components));
     return app.Run();
 }
 

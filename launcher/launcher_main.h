@@ -16,5 +16,8 @@ namespace launcher {
 // Runs the launcher over `module`'s resources with `arguments` (the command
 // line after the program name) and returns the process exit code.
 [[nodiscard]] int RunLauncher(HMODULE module, const std::wstring& arguments);
+// The same with the steps given by the caller.
+[[nodiscard]] int RunLauncher(HMODULE module, const std::wstring& arguments,
+                              SetupComponents components);
 
 } // namespace launcher

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "launcher/launcher_main.h"
+#include "launcher/setup_wiring.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
-    return launcher::RunLauncher(instance, commandLine != nullptr ? commandLine : L"");
+    return launcher::RunLauncher(instance, commandLine != nullptr ? commandLine : L"",
+                                 launcher::MakeCompleteSetupComponents());
 }

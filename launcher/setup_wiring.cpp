@@ -1,0 +1,158 @@
+#include "launcher/setup_wiring.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/install_engine.h"
+#include "engine/installer_run.h"
+#include "extract/package_extraction.h"
+#include "launcher/launcher_main.h"
+#include "launcher/resource_layout.h"
+#include "wizard/page_factory.h"
+#include "wizard/page_plan.h"
+#include "wizard/wizard_dialog.h"
+
+namespace launcher {
+namespace {
+
+// The application's part of the installer host: the package records, the
+// setup log, the error record (through the wizard) and the extraction.
+class AppInstallerHost final : public engine::MsiInstallerHost {
+public:
+    AppInstallerHost(CSetupApp& app, wizard::CWizardDialog& wizard,
+                     engine::InstallerRunOptions options)
+        : MsiInstallerHost(std::move(options)), app_(app), wizard_(wizard) {}
+
+    void WriteLog(int level, const std::wstring& line) override { app_.Log().Write(level, line); }
+    int PackageCount() const override { return app_.PackageCount(); }
+    engine::PackageInfo Package(int index) const override {
+        const PackageState& package = app_.Package(index);
+        engine::PackageInfo info;
+        info.productName = package.ProductName();
+        info.productCode = package.ProductCode();
+        info.packageFile = package.PackageFile();
+        info.transformFile = package.TransformFile();
+        info.installed = package.IsInstalled();
+        info.selected = package.IsSelected();
+        return info;
+    }
+    bool IsProductInstalled(int index) const override {
+        return app_.Products().IsProductInstalled(app_.Package(index));
+    }
+    bool IsMachine64Bit() const override { return app_.IsMachine64Bit(); }
+    void SetProduct64Bit(bool is64Bit) override { app_.SetPackageIs64Bit(is64Bit); }
+    void ExtractPackageAgain(int index) override {
+        // The removal being undone took the package file with it.
+        app_.Package(index).SetPackageFile(std::wstring());
+        const std::atomic<bool> notCancelled{false};
+        const bool transformAllowed = wizard_.IsNewInstall() || wizard_.IsMaintenance();
+        (void)extract::ExtractPackage(app_, index, nullptr, notCancelled, transformAllowed,
+                                      nullptr);
+    }
+    void RecordOutcome(std::uint32_t installerResult) override {
+        wizard_.RecordOutcome(installerResult);
+    }
+    void MarkOutcomeReported() override {
+        const SetupError error = app_.Error();
+        app_.SetSetupError(error.code, error.detail, true);
+    }
+    engine::InstallerRegistryInputs RegistrationInputs(int index) override {
+        const PackageState& package = app_.Package(index);
+        engine::InstallerRegistryInputs inputs;
+        inputs.productCode = package.ProductCode();
+        inputs.productName = package.ProductName();
+        inputs.extractionFolder = package.ExtractionFolder().Text();
+        inputs.multiLanguage = app_.IsMultiLanguage();
+        inputs.languageEnglishName = app_.Languages().SelectedEnglishName();
+        inputs.product64Bit = app_.IsPackage64Bit();
+        inputs.windowsMajor = app_.RunningSystemVersion().major;
+        inputs.windowsMinor = app_.RunningSystemVersion().minor;
+        inputs.launcherModule = app_.Module();
+        inputs.log = [this](int level, const std::wstring& line) { app_.Log().Write(level, line); };
+        return inputs;
+    }
+
+private:
+    CSetupApp& app_;
+    wizard::CWizardDialog& wizard_;
+};
+
+// The "PROPERTIES" resource: a multi-language launcher always has a text
+// (empty when its copy is missing); a single-language one only when it
+// carries the resource.
+std::optional<std::wstring> PropertiesResource(const CSetupApp& app) {
+    std::wstring text;
+    const bool found = app.Resources().ReadString(kResourceProperties, text);
+    if (app.IsMultiLanguage()) {
+        return found ? text : std::wstring();
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::wstring> PageFragment(const wizard::CWizardDialog& wizard, wizard::PageKind kind,
+                                         const std::wstring& text) {
+    if (!wizard.HasPage(kind)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+class EngineInstallSequence final : public wizard::InstallSequence {
+public:
+    explicit EngineInstallSequence(CSetupApp& app) : app_(app) {}
+
+    void Run(wizard::CWizardDialog& wizard) override {
+        const CSetupAppCommandLineInfo& commandLine = app_.CommandLine();
+        engine::InstallerRunOptions options;
+        options.uiLevel = commandLine.UiLevel();
+        options.reinstallMode = commandLine.ReinstallFlags();
+        options.commandLineTransforms = commandLine.Transforms();
+        options.messages.caption = app_.AppName();
+        AppInstallerHost host(app_, wizard, std::move(options));
+
+        engine::InstallRunSettings settings;
+        settings.modes.extractOnly = commandLine.IsExtractMode();
+        settings.modes.repair = wizard.IsRepair();
+        settings.modes.uninstall = wizard.IsUninstall();
+        settings.modes.maintenance = wizard.IsMaintenance();
+        settings.commandLine =
+            engine::CommandLineSettingsFrom(commandLine, PropertiesResource(app_));
+        settings.language.multiLanguage = app_.IsMultiLanguage();
+        settings.language.languageId = app_.Languages().SelectedLanguageId();
+        settings.language.code = app_.Languages().SelectedCode();
+        settings.pages.backup =
+            PageFragment(wizard, wizard::PageKind::Backup, wizard.BackupProperties);
+        settings.pages.service =
+            PageFragment(wizard, wizard::PageKind::ServiceConfiguration, wizard.ServiceProperties);
+        settings.pages.cluster =
+            PageFragment(wizard, wizard::PageKind::ClusterConfiguration, wizard.ClusterProperties);
+
+        engine::InstallSequence sequence(host, std::move(settings));
+        (void)sequence.Run();
+    }
+
+private:
+    CSetupApp& app_;
+};
+
+} // namespace
+
+std::unique_ptr<wizard::InstallSequence> MakeInstallSequence(CSetupApp& app) {
+    return std::make_unique<EngineInstallSequence>(app);
+}
+
+SetupComponents MakeCompleteSetupComponents() {
+    SetupComponents components = MakeSetupComponents();
+    components.folders = extract::MakePackageFolders();
+    components.wizard = std::make_unique<wizard::LauncherWizardFactory>(
+        [](CSetupApp& app) { return extract::MakeExtractionJob(app); },
+        [](CSetupApp& app) { return MakeInstallSequence(app); });
+    return components;
+}
+
+} // namespace launcher
