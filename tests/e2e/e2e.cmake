@@ -1,0 +1,9 @@
+# setup.exe end to end under Wine: packer-built launchers of the recorder
+# packages run quietly as processes; they install real products.
+if(WIN32)
+    setup_add_test(e2e_quiet_setup_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_setup_wine_test.cpp
+        LIBS test_support
+        LABELS e2e)
+    set_tests_properties(e2e_quiet_setup_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+endif()
