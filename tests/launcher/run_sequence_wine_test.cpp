@@ -1,6 +1,7 @@
 // The launcher's run sequence end to end (under Wine): packer-built
 // launchers are run as processes, and what they print, log and return is
-// checked. Nothing here installs a product.
+// checked. Quiet runs go on into the install sequence, so the fixture
+// products are removed before and after every test.
 #include "tests/testsupport/test_support.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,36 @@ bool BuildLauncherWithStrings(const std::wstring& exe, LANGID language,
     return EndUpdateResourceW(update, added ? FALSE : TRUE) && added;
 }
 
+// The launcher's own lines of a setup log. Windows Installer writes its
+// lines into the same file in a single-byte encoding, so the launcher's
+// UTF-16LE text need not stay aligned to two bytes: a byte followed by a
+// zero byte is taken as one character, any other byte is skipped.
+std::wstring LauncherLines(const std::vector<std::uint8_t>& bytes) {
+    std::wstring text;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (i + 1 < bytes.size() && bytes[i] != 0 && bytes[i + 1] == 0) {
+            text += static_cast<wchar_t>(bytes[i]);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}
+
+// RunLauncher, with the log reduced to the launcher's own lines.
+ProcessResult RunSetup(const std::wstring& exe, const std::wstring& arguments,
+                       const std::wstring& logOption = L"/L*v") {
+    ProcessResult result = RunLauncher(exe, arguments, logOption);
+    if (result.logFound) {
+        if (const auto bytes = ReadFileBytes(exe + L".log")) {
+            result.log = LauncherLines(*bytes);
+        }
+    }
+    return result;
+}
+
 PackageSpec Package(std::string_view fixture) {
     return PackageSpec::FromFixture(fixture);
 }
@@ -75,6 +106,7 @@ PackageSpec Package(std::string_view fixture) {
 // One launcher per shape, built once for the whole suite.
 class RunSequence : public ::testing::Test {
 protected:
+    CleanProducts clean_;
     static void SetUpTestSuite() {
         scratch_ = new ScratchFolder(L"run_sequence");
         LauncherSpec multi;
@@ -124,7 +156,7 @@ ScratchFolder* RunSequence::scratch_ = nullptr;
 
 TEST_F(RunSequence, HelpPrintsToConsoleAndTouchesNoPackage) {
     for (const wchar_t* arguments : {L"/?", L"/h", L"/nonsense"}) {
-        const ProcessResult run = RunLauncher(Path(L"multi.exe"), arguments);
+        const ProcessResult run = RunSetup(Path(L"multi.exe"), arguments);
         ASSERT_TRUE(run.started) << run.diagnostics;
         EXPECT_EQ(run.exitCode, 0u) << Narrow(arguments);
         EXPECT_TRUE(Contains(run.standardOutput, "multi.exe - Command line options"))
@@ -145,7 +177,7 @@ TEST_F(RunSequence, ValidationNeedsSpanishButNotFrenchTransform) {
     }
     noFrench.packages = {package};
     Build(noFrench, L"no_french.exe");
-    const ProcessResult passed = RunLauncher(Path(L"no_french.exe"), L"/v");
+    const ProcessResult passed = RunSetup(Path(L"no_french.exe"), L"/v");
     ASSERT_TRUE(passed.started) << passed.diagnostics;
     EXPECT_EQ(passed.exitCode, 0u) << Narrow(passed.log);
     EXPECT_TRUE(Contains(passed.log, L"Validation if all necessary resources have been compiled "
@@ -158,7 +190,7 @@ TEST_F(RunSequence, ValidationNeedsSpanishButNotFrenchTransform) {
     package.transforms[1036] = PlaceholderTransform(1036);
     noSpanish.packages = {package};
     Build(noSpanish, L"no_spanish.exe");
-    const ProcessResult failed = RunLauncher(Path(L"no_spanish.exe"), L"/v /qn");
+    const ProcessResult failed = RunSetup(Path(L"no_spanish.exe"), L"/v /qn");
     ASSERT_TRUE(failed.started) << failed.diagnostics;
     EXPECT_EQ(failed.exitCode, 1u) << Narrow(failed.log);
     EXPECT_TRUE(Contains(failed.log, L"Validation failed!")) << Narrow(failed.log);
@@ -181,7 +213,7 @@ TEST_F(RunSequence, LanguageFollowsLauncherKindAndArgument) {
         {L"multi.exe", L"/qn lang=Klingon", L"KOV (c): UI language English (1033).\r\n"},
     };
     for (const Case& c : cases) {
-        const ProcessResult run = RunLauncher(Path(c.launcher), c.arguments);
+        const ProcessResult run = RunSetup(Path(c.launcher), c.arguments);
         ASSERT_TRUE(run.started) << run.diagnostics;
         EXPECT_TRUE(Contains(run.log, c.expected))
             << Narrow(c.launcher) << " " << Narrow(c.arguments) << ":\n"
@@ -190,7 +222,7 @@ TEST_F(RunSequence, LanguageFollowsLauncherKindAndArgument) {
 }
 
 TEST_F(RunSequence, UnknownPropertyIsWarnedAboutAndRunGoesOn) {
-    const ProcessResult run = RunLauncher(Path(L"multi.exe"), L"/qn FOO=1");
+    const ProcessResult run = RunSetup(Path(L"multi.exe"), L"/qn FOO=1");
     ASSERT_TRUE(run.started) << run.diagnostics;
     EXPECT_TRUE(Contains(run.standardOutput, "Warning: the property FOO is unknown to this setup."))
         << run.standardOutput;
@@ -199,7 +231,7 @@ TEST_F(RunSequence, UnknownPropertyIsWarnedAboutAndRunGoesOn) {
 }
 
 TEST_F(RunSequence, NonNumericPortIsAConsoleErrorWithExitCodeZero) {
-    const ProcessResult bad = RunLauncher(Path(L"server.exe"), L"/qn SN_WebServer_Port=80a");
+    const ProcessResult bad = RunSetup(Path(L"server.exe"), L"/qn SN_WebServer_Port=80a");
     ASSERT_TRUE(bad.started) << bad.diagnostics;
     EXPECT_EQ(bad.exitCode, 0u);
     EXPECT_TRUE(
@@ -208,7 +240,7 @@ TEST_F(RunSequence, NonNumericPortIsAConsoleErrorWithExitCodeZero) {
     EXPECT_FALSE(Contains(bad.log, L"Reading package information")) << Narrow(bad.log);
 
     // A numeric port is a known property: no warning, the run goes on.
-    const ProcessResult good = RunLauncher(Path(L"server.exe"), L"/qn SN_WebServer_Port=8080");
+    const ProcessResult good = RunSetup(Path(L"server.exe"), L"/qn SN_WebServer_Port=8080");
     EXPECT_FALSE(Contains(good.standardOutput, "SN_WebServer_Port")) << good.standardOutput;
     EXPECT_TRUE(Contains(good.log, L"Reading package information")) << Narrow(good.log);
 }
@@ -216,7 +248,7 @@ TEST_F(RunSequence, NonNumericPortIsAConsoleErrorWithExitCodeZero) {
 TEST_F(RunSequence, EmptyPackageCodeEndsWithThirteen) {
     const std::wstring exe = CopyOf(L"multi.exe", L"empty_code.exe");
     ASSERT_TRUE(ReplacePayload(exe, L"PACKAGE_CODE_1", 1033, Utf16WithNul(L"")));
-    const ProcessResult run = RunLauncher(exe, L"/qn");
+    const ProcessResult run = RunSetup(exe, L"/qn");
     ASSERT_TRUE(run.started) << run.diagnostics;
     EXPECT_EQ(run.exitCode, 13u) << Narrow(run.log);
     // The other packages are still read, and the code is reported once.
@@ -226,7 +258,7 @@ TEST_F(RunSequence, EmptyPackageCodeEndsWithThirteen) {
 }
 
 TEST_F(RunSequence, LogLevelsAndHonestGaps) {
-    const ProcessResult errorsOnly = RunLauncher(Path(L"multi.exe"), L"/qn", L"/Le");
+    const ProcessResult errorsOnly = RunSetup(Path(L"multi.exe"), L"/qn", L"/Le");
     ASSERT_TRUE(errorsOnly.logFound) << errorsOnly.diagnostics;
     EXPECT_TRUE(errorsOnly.log.starts_with(L"=== SetupLauncher started: "))
         << Narrow(errorsOnly.log);
@@ -234,7 +266,7 @@ TEST_F(RunSequence, LogLevelsAndHonestGaps) {
     EXPECT_TRUE(Contains(errorsOnly.log, L"=== SetupLauncher stopped: "));
     EXPECT_FALSE(Contains(errorsOnly.log, L"KOV (c):")) << Narrow(errorsOnly.log);
 
-    const ProcessResult verbose = RunLauncher(Path(L"multi.exe"), L"/qn", L"/L*v");
+    const ProcessResult verbose = RunSetup(Path(L"multi.exe"), L"/qn", L"/L*v");
     ASSERT_TRUE(verbose.logFound) << verbose.diagnostics;
     for (const wchar_t* line : {
              L"KOV (c): CommandLine: /qn /L*v ",
@@ -243,8 +275,8 @@ TEST_F(RunSequence, LogLevelsAndHonestGaps) {
              L"KOV (c): Initialized state for package Tarsyn Recorder B 1.0.\r\n",
              L"KOV (c): entering ExitInstance \r\n",
              L"KOV (c): OS version found to be correct.\r\n",
-             // Steps this build lacks say so rather than claim success.
-             L"KOV (c): The wizard is not part of this build",
+             // The wizard runs hidden and hands over to the install sequence.
+             L"KOV (c): Starting the real work\r\n",
          }) {
         EXPECT_TRUE(Contains(verbose.log, line)) << Narrow(line) << "\n" << Narrow(verbose.log);
     }
@@ -270,7 +302,7 @@ TEST_F(RunSequence, LogIsUtf16WithoutMarkAndAppendsWithPlus) {
         ASSERT_TRUE(run.started) << run.diagnostics;
         const auto bytes = ReadFileBytes(log);
         ASSERT_TRUE(bytes.has_value());
-        const std::wstring text = DecodeUtf16Le(*bytes);
+        const std::wstring text = LauncherLines(*bytes);
         const std::wstring expectedStart =
             (c.keepsEarlier ? L"earlier\r\n" : L"") + (c.writesLines ? banner : L"");
         EXPECT_TRUE(text.starts_with(expectedStart)) << Narrow(c.option) << ":\n" << Narrow(text);
@@ -304,7 +336,7 @@ TEST_F(RunSequence, SubPackagePatternsSelectAndSkip) {
          {L"Avoid skipping of sub-package Tarsyn Recorder B"}},
     };
     for (const Case& c : cases) {
-        const ProcessResult run = RunLauncher(Path(L"multi.exe"), c.arguments);
+        const ProcessResult run = RunSetup(Path(L"multi.exe"), c.arguments);
         ASSERT_TRUE(run.started) << run.diagnostics;
         for (const std::wstring& line : c.present) {
             EXPECT_TRUE(Contains(run.log, line)) << Narrow(c.arguments) << ": " << Narrow(line);
@@ -384,7 +416,7 @@ TEST_F(RunSequence, MissingStringResourceOfSingleLanguageLauncher) {
 
     // Quiet: no box; the run goes on with an empty name and ends as a
     // failure, because a launcher that lacks a resource is corrupted.
-    const ProcessResult quiet = RunLauncher(exe, L"/qn");
+    const ProcessResult quiet = RunSetup(exe, L"/qn");
     ASSERT_TRUE(quiet.started) << quiet.diagnostics;
     EXPECT_EQ(quiet.exitCode, 1u) << Narrow(quiet.log);
     EXPECT_TRUE(Contains(quiet.log, L"KOV (c): Required resource PRODUCT_NAME_1 is missing.\r\n"));

@@ -13,6 +13,8 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_sequence_wine_test.cpp
         LIBS test_support user32
         LABELS launcher)
+    # Quiet runs install the fixture products.
+    set_tests_properties(launcher_run_sequence_test PROPERTIES RESOURCE_LOCK msi)
     # The application object in process, with recorders for the steps of
     # other parts.
     setup_add_test(launcher_setup_app_test
