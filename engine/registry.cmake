@@ -1,4 +1,4 @@
-# Registry helpers (Part 2.5): the path and string-data rules are pure logic
+# Registry helpers: the path and string-data rules are pure logic
 # (engine_core, host-tested); RegistryKey over the Windows API joins engine_win.
 add_library(engine_registry_data STATIC ${CMAKE_CURRENT_LIST_DIR}/registry_data.cpp)
 target_link_libraries(engine_registry_data PUBLIC project_options)

@@ -1,4 +1,4 @@
-// RegistryKey (Part 2.5): a small key object over the Windows registry
+// RegistryKey: a small key object over the Windows registry
 // functions the launcher needs. A key is opened by its constructor, below one
 // of the three predefined roots (or below another open key), or from one
 // path text that starts with the root's name; it is closed by Close() or its

@@ -1,4 +1,4 @@
-# Uninstall registration entries (Part 2.3). Packed product code, language
+# Uninstall registration entries. Packed product code, language
 # suffix and key paths are pure logic (engine_core, host-tested); the registry
 # writes and the launcher copy join engine_win.
 add_library(engine_uninstall_values STATIC ${CMAKE_CURRENT_LIST_DIR}/uninstall_values.cpp)

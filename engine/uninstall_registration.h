@@ -1,4 +1,4 @@
-// Uninstall registration entries of Part 2.3: for a product installed as a
+// Uninstall registration entries: for a product installed as a
 // package set, the main product's Add/Remove Programs entry starts a copy of
 // the launcher kept in the package's extraction folder; before a removal the
 // Windows Installer defaults come back (and return when the removal fails).
@@ -7,8 +7,8 @@
 // Windows build only; runs on the user-interface thread.
 //
 // UpdateInstallerRegistry takes what it needs of the package record and the
-// application as plain inputs, so that the install page (Part 2.1) and the
-// removal of a foreign installation (Part 1.6) call it alike.
+// application as plain inputs, so that the install page and the
+// removal of a foreign installation call it alike.
 #pragma once
 
 #include <windows.h>
@@ -21,13 +21,13 @@
 namespace engine {
 
 struct InstallerRegistryInputs {
-    // From the package record (Part 1.2).
+    // From the package record.
     std::wstring productCode; // braced, 38 characters
     std::wstring productName;
     std::wstring extractionFolder; // without a trailing backslash
     // From the application: multi-language launcher and the English name of
     // the selected language ("German"), the package's platform, the running
-    // Windows version (Part 1.4).
+    // Windows version.
     bool multiLanguage = false;
     std::wstring languageEnglishName;
     bool product64Bit = false;
@@ -40,7 +40,7 @@ struct InstallerRegistryInputs {
     std::function<void(int level, const std::wstring& line)> log;
 };
 
-// The four actions with the values of Part 2.3. Keys are opened, never
+// The four actions with their registry values. Keys are opened, never
 // created: a key that does not open (product not registered, access
 // denied) is skipped silently, and the other steps still happen. The
 // uninstall key is opened with KEY_ALL_ACCESS, plus KEY_WOW64_64KEY for a

@@ -1,4 +1,4 @@
-// The derived values of the uninstall registration (Part 2.3) that need no
+// The derived values of the uninstall registration that need no
 // system: the packed product code, the language suffix, the old-Windows rule
 // and the key paths. Pure logic, host-tested; uninstall_registration.h
 // writes them.
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-// The four actions of UpdateInstallerRegistry, with their spec numbers.
+// The four actions of UpdateInstallerRegistry, with their documented numbers.
 enum class InstallerRegistryAction {
     Perform = 0,
     RedoAfterModify = 1,
@@ -19,7 +19,7 @@ enum class InstallerRegistryAction {
 // 32 characters from the braced product code (38 characters, position 0 the
 // opening brace): 8..1, 13..10, 18..15, then 21 20 23 22, then 26 25 28 27 30
 // 29 32 31 34 33 36 35. A code shorter than 37 characters gives the empty
-// text (the spec leaves it open; Part 1.2 always supplies 38).
+// text (left open; the package records always supply 38).
 [[nodiscard]] std::wstring PackProductCode(const std::wstring& bracedProductCode);
 
 // " lang=" + the English name of the selected language in a multi-language

@@ -1,4 +1,4 @@
-# Environment checks (Part 1.4). The OS names, the minimum-system text, the
+# Environment checks. The OS names, the minimum-system text, the
 # mutex-name and the rights decisions are pure logic (launcher_core, host-
 # tested); the checks over the Windows API join launcher_win.
 add_library(launcher_environment_rules STATIC

@@ -1,4 +1,4 @@
-// The environment checks of Part 1.4 over the Windows API: the operating
+// The environment checks over the Windows API: the operating
 // system against the "OS" minimum, Direct2D 1.1, the single-instance mutex
 // and the rights check. Each check takes the values it decides on as plain
 // inputs (the "OS" text, the running major version) and hands its log lines

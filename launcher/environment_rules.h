@@ -1,4 +1,4 @@
-// The deciding logic of the single-instance and rights checks of Part 1.4,
+// The deciding logic of the single-instance and rights checks,
 // free of Win32 and host-tested. environment_checks.h feeds it the answers
 // of the system (registry, CheckTokenMembership).
 #pragma once

@@ -1,4 +1,4 @@
-# Installed-product detection (Part 1.6). The product-name parse is pure logic
+# Installed-product detection. The product-name parse is pure logic
 # (launcher_core, host-tested); the Windows Installer queries and the removal
 # of a foreign installation join launcher_win.
 add_library(launcher_product_name STATIC ${CMAKE_CURRENT_LIST_DIR}/product_name.cpp)

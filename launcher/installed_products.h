@@ -1,4 +1,4 @@
-// Installed-product detection of Part 1.6 over Windows Installer: whether a
+// Installed-product detection over Windows Installer: whether a
 // product code is installed, whether it was installed from another package
 // (the foreign-install test), and the removal of such a foreign
 // installation from the package it was installed from. Windows build only;
@@ -40,7 +40,7 @@ namespace launcher {
                                                const std::wstring& ownPackageCode);
 
 // The steps UninstallForeignProduct runs around Windows Installer, in this
-// order: prepareRemove (Part 2.3's PrepareRemove for the package),
+// order: prepareRemove (the uninstall registration's PrepareRemove for the package),
 // suspendLog (SuspendSetupLog), the removal, resumeLog (ResumeSetupLog).
 // Unset steps are skipped.
 struct ForeignRemovalSteps {

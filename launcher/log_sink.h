@@ -1,7 +1,7 @@
 // Where the environment checks and the installed-product detection send their
 // setup-log lines: the run sequence passes a sink that forwards to WriteLog
-// (Part 1.5); tests pass one that collects the lines. `line` is complete,
-// with its "KOV (c): " prefix and "\r\n" ending where the spec gives them.
+// of the setup log; tests pass one that collects the lines. `line` is complete,
+// with its "KOV (c): " prefix and "\r\n" ending where the log format has them.
 #pragma once
 
 #include <functional>

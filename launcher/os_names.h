@@ -1,4 +1,4 @@
-// The operating-system check of Part 1.4 as pure logic: Windows display
+// The operating-system check as pure logic: Windows display
 // names, the minimum-system resource text, the welcome-text id and the
 // version comparison. Free of Win32 and host-tested; environment_checks.h
 // gathers the running system's facts and calls EvaluateOsCheck.
@@ -34,7 +34,7 @@ struct SystemKind {
 // facts (R2 metric, native architecture) stay.
 [[nodiscard]] SystemKind MinimumKind(const SystemKind& running);
 
-// The display name by the table of Part 1.4, with " ServicePack N" and ".M"
+// The display name by the OS name table, with " ServicePack N" and ".M"
 // appended for a service pack. Version 10.0 is "Windows 10.0.<build>".
 [[nodiscard]] std::wstring WindowsDisplayName(const WindowsVersion& version,
                                               const SystemKind& kind);
@@ -70,7 +70,7 @@ struct OsCheckResult {
 };
 
 // Steps 1, 2 and 4 to 9 of the OS check over gathered facts, with their log
-// lines in order. A failure adds no line: Part 1.1 logs it.
+// lines in order. A failure adds no line: the run sequence logs it.
 [[nodiscard]] OsCheckResult EvaluateOsCheck(const WindowsVersion& running, const SystemKind& kind,
                                             const std::wstring& osText, const LogSink& log);
 

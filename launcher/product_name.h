@@ -1,4 +1,4 @@
-// The product-name parse of Part 1.6, pure logic and host-tested. A product
+// The product-name parse, pure logic and host-tested. A product
 // name reads: maker's name, product word, optionally Server or Desktop, a
 // version, optionally a word beginning with "rel" and a release number, and
 // possibly an edition word before "Edition".

@@ -1,4 +1,4 @@
-# Server product and service settings model (Part 5.1): the product table,
+# Server product and service settings model: the product table,
 # the entries, command-line properties and the property text. Plain logic
 # behind interfaces (servers_core, host-tested); the Windows layer wires the
 # shell folders, the Service Control Manager, the files on disk and the

@@ -21,7 +21,7 @@ enum class KeySet {
 enum class BaseFolder { CommonData, ProgramFiles };
 
 // A value of the defaults table that the entry keeps from the generic
-// defaults (a dash in the spec's table).
+// defaults (a dash in the product table).
 constexpr int kKeepGeneric = -1;
 
 // One entry of a row of the product table with its defaults and file.

@@ -1,5 +1,5 @@
 // The settings model of the server products' services and web servers
-// (Part 5.1): the product table, one ServerServiceEntry per service / web
+// as plain data: the product table, one ServerServiceEntry per service / web
 // server pair, how an existing installation's settings are read (services
 // and configuration files), how command-line properties are applied, and the
 // property text (ServiceProperties) that the service page hands to Windows
@@ -67,7 +67,7 @@ struct ServerInitialValues {
     bool operator==(const ServerInitialValues&) const = default;
 };
 
-// The settings of one service / web-server pair; fields in the spec's order.
+// The settings of one service / web-server pair; fields in their documented order.
 struct ServerServiceEntry {
     std::wstring label;  // tab caption
     std::wstring prefix; // property prefix ("HV", "PCSAdmin", ...)
@@ -96,9 +96,9 @@ struct ServerServiceEntry {
 };
 
 // One package of the package model as this model sees it, in package order:
-// its product name (Part 1.2) and whether it is selected for installation.
+// its product name and whether it is selected for installation.
 // The version text and major version are derived from the product name by
-// Part 1.6 (launcher::ParseProductName).
+// the product-name parse (launcher::ParseProductName).
 struct ServerPackage {
     std::wstring productName;
     bool selected = false;

@@ -17,7 +17,7 @@ public:
     // Locates the common data folder itself: the all-users application-data
     // folder (CSIDL_COMMON_APPDATA) plus "\Tarsyn".
     ShellServerFolders() = default;
-    // Uses `commonDataFolder` (the application object's, Part 1.2) as given;
+    // Uses `commonDataFolder` (the application object's) as given;
     // a trailing backslash is dropped.
     explicit ShellServerFolders(std::wstring commonDataFolder);
 

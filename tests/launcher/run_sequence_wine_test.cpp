@@ -107,6 +107,20 @@ PackageSpec Package(std::string_view fixture) {
 class RunSequence : public ::testing::Test {
 protected:
     CleanProducts clean_;
+
+    // Runs that check the launcher's own start-up lines use /u: Wine's
+    // installer rewrites the shared log from its start instead of
+    // appending, so they stay clear of an installer call. /u copies the
+    // packages into the working directory, which the launcher inherits:
+    // the suite's scratch folder, removed with it.
+    void SetUp() override {
+        ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previousDirectory_), 0u);
+        ASSERT_TRUE(SetCurrentDirectoryW(scratch_->path().c_str()));
+    }
+
+    void TearDown() override { SetCurrentDirectoryW(previousDirectory_); }
+
+    wchar_t previousDirectory_[MAX_PATH] = {};
     static void SetUpTestSuite() {
         scratch_ = new ScratchFolder(L"run_sequence");
         LauncherSpec multi;
@@ -205,12 +219,12 @@ TEST_F(RunSequence, LanguageFollowsLauncherKindAndArgument) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {L"single_en.exe", L"/qn lang=German", L"KOV (c): UI language English (1033).\r\n"},
-        {L"single_de.exe", L"/qn", L"KOV (c): UI language German (1031).\r\n"},
-        {L"single_de.exe", L"/qn lang=French", L"KOV (c): UI language German (1031).\r\n"},
-        {L"multi.exe", L"/qn lang=German", L"KOV (c): UI language German (1031).\r\n"},
-        {L"multi.exe", L"/qn lang=japanese", L"KOV (c): UI language Japanese (1041).\r\n"},
-        {L"multi.exe", L"/qn lang=Klingon", L"KOV (c): UI language English (1033).\r\n"},
+        {L"single_en.exe", L"/u /qn lang=German", L"KOV (c): UI language English (1033).\r\n"},
+        {L"single_de.exe", L"/u /qn", L"KOV (c): UI language German (1031).\r\n"},
+        {L"single_de.exe", L"/u /qn lang=French", L"KOV (c): UI language German (1031).\r\n"},
+        {L"multi.exe", L"/u /qn lang=German", L"KOV (c): UI language German (1031).\r\n"},
+        {L"multi.exe", L"/u /qn lang=japanese", L"KOV (c): UI language Japanese (1041).\r\n"},
+        {L"multi.exe", L"/u /qn lang=Klingon", L"KOV (c): UI language English (1033).\r\n"},
     };
     for (const Case& c : cases) {
         const ProcessResult run = RunSetup(Path(c.launcher), c.arguments);
@@ -222,7 +236,7 @@ TEST_F(RunSequence, LanguageFollowsLauncherKindAndArgument) {
 }
 
 TEST_F(RunSequence, UnknownPropertyIsWarnedAboutAndRunGoesOn) {
-    const ProcessResult run = RunSetup(Path(L"multi.exe"), L"/qn FOO=1");
+    const ProcessResult run = RunSetup(Path(L"multi.exe"), L"/u /qn FOO=1");
     ASSERT_TRUE(run.started) << run.diagnostics;
     EXPECT_TRUE(Contains(run.standardOutput, "Warning: the property FOO is unknown to this setup."))
         << run.standardOutput;
@@ -231,7 +245,7 @@ TEST_F(RunSequence, UnknownPropertyIsWarnedAboutAndRunGoesOn) {
 }
 
 TEST_F(RunSequence, NonNumericPortIsAConsoleErrorWithExitCodeZero) {
-    const ProcessResult bad = RunSetup(Path(L"server.exe"), L"/qn SN_WebServer_Port=80a");
+    const ProcessResult bad = RunSetup(Path(L"server.exe"), L"/u /qn SN_WebServer_Port=80a");
     ASSERT_TRUE(bad.started) << bad.diagnostics;
     EXPECT_EQ(bad.exitCode, 0u);
     EXPECT_TRUE(
@@ -240,7 +254,7 @@ TEST_F(RunSequence, NonNumericPortIsAConsoleErrorWithExitCodeZero) {
     EXPECT_FALSE(Contains(bad.log, L"Reading package information")) << Narrow(bad.log);
 
     // A numeric port is a known property: no warning, the run goes on.
-    const ProcessResult good = RunSetup(Path(L"server.exe"), L"/qn SN_WebServer_Port=8080");
+    const ProcessResult good = RunSetup(Path(L"server.exe"), L"/u /qn SN_WebServer_Port=8080");
     EXPECT_FALSE(Contains(good.standardOutput, "SN_WebServer_Port")) << good.standardOutput;
     EXPECT_TRUE(Contains(good.log, L"Reading package information")) << Narrow(good.log);
 }
@@ -258,7 +272,7 @@ TEST_F(RunSequence, EmptyPackageCodeEndsWithThirteen) {
 }
 
 TEST_F(RunSequence, LogLevelsAndHonestGaps) {
-    const ProcessResult errorsOnly = RunSetup(Path(L"multi.exe"), L"/qn", L"/Le");
+    const ProcessResult errorsOnly = RunSetup(Path(L"multi.exe"), L"/u /qn", L"/Le");
     ASSERT_TRUE(errorsOnly.logFound) << errorsOnly.diagnostics;
     EXPECT_TRUE(errorsOnly.log.starts_with(L"=== SetupLauncher started: "))
         << Narrow(errorsOnly.log);
@@ -266,10 +280,10 @@ TEST_F(RunSequence, LogLevelsAndHonestGaps) {
     EXPECT_TRUE(Contains(errorsOnly.log, L"=== SetupLauncher stopped: "));
     EXPECT_FALSE(Contains(errorsOnly.log, L"KOV (c):")) << Narrow(errorsOnly.log);
 
-    const ProcessResult verbose = RunSetup(Path(L"multi.exe"), L"/qn", L"/L*v");
+    const ProcessResult verbose = RunSetup(Path(L"multi.exe"), L"/u /qn", L"/L*v");
     ASSERT_TRUE(verbose.logFound) << verbose.diagnostics;
     for (const wchar_t* line : {
-             L"KOV (c): CommandLine: /qn /L*v ",
+             L"KOV (c): CommandLine: /u /qn /L*v ",
              L"KOV (c): Reading package information.\r\n",
              L"KOV (c): Installer contains 3 packages.\r\n",
              L"KOV (c): Initialized state for package Tarsyn Recorder B 1.0.\r\n",
@@ -297,8 +311,8 @@ TEST_F(RunSequence, LogIsUtf16WithoutMarkAndAppendsWithPlus) {
     const Case cases[] = {{L"/L+", true, false}, {L"/Li+", true, true}, {L"/L", false, true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteFileBytes(log, earlier));
-        const ProcessResult run =
-            RunProgram(Path(L"multi.exe"), L"/qn " + std::wstring(c.option) + L" \"" + log + L"\"");
+        const ProcessResult run = RunProgram(
+            Path(L"multi.exe"), L"/u /qn " + std::wstring(c.option) + L" \"" + log + L"\"");
         ASSERT_TRUE(run.started) << run.diagnostics;
         const auto bytes = ReadFileBytes(log);
         ASSERT_TRUE(bytes.has_value());

@@ -1,4 +1,4 @@
-// machine_env_probe: runs one environment check of Part 1.4 in its own
+// machine_env_probe: runs one environment check in its own
 // process, for the Wine tests that change what the process sees (Wine's
 // reported Windows version, a DLL override, a mutex another process holds,
 // the process token). Prints what the check found as NAME=value lines on

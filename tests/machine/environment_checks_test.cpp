@@ -1,4 +1,4 @@
-// The environment checks of Part 1.4 under Wine. Each check that depends on
+// The environment checks under Wine. Each check that depends on
 // what its process sees runs in machine_env_probe as a child process:
 // Wine's reported Windows version is changed for that program only
 // (HKCU\Software\Wine\AppDefaults\machine_env_probe.exe, "Version"; the

@@ -1,4 +1,4 @@
-// Installed-product detection (Part 1.6) against real installations of the
+// Installed-product detection against real installations of the
 // wixl-built fixture packages: recorder-a, and recorder-a-rebuild (the same
 // product with another package code, as another installer would have it).
 // Every test starts and ends with no fixture product installed (ctest's
@@ -150,7 +150,7 @@ TEST(InstalledProducts, ForeignInstallationIsRemovedFromItsSource) {
     EXPECT_FALSE(IsProductInstalled(a.ProductCode()));
     EXPECT_FALSE(testsupport::RegistryKeyExists(HKEY_LOCAL_MACHINE, a.RegistryKey()))
         << "the recorder's registry key went with the product";
-    // Part 1.1 then selects the package again.
+    // The run sequence then selects the package again.
     record.SetSelected(!IsProductInstalled(record.ProductCode()));
     EXPECT_TRUE(record.IsSelected());
 }

@@ -40,7 +40,7 @@ setup_add_test(machine_registry_test
     LABELS machine)
 machine_add_win64_test(machine.registry_win64 machine_registry_test "*Wow64*")
 
-# Environment checks (Part 1.4): a probe program runs one check per process,
+# Environment checks: a probe program runs one check per process,
 # so that the test can change what that process sees.
 add_executable(machine_env_probe ${_machine}/env_probe.cpp)
 target_link_libraries(machine_env_probe PRIVATE launcher_environment support_core project_options)
@@ -63,7 +63,7 @@ set_tests_properties(machine.d2d_disabled PROPERTIES
     LABELS "wine;machine"
     ENVIRONMENT "WINEDLLOVERRIDES=mscoree,mshtml,d2d1=")
 
-# Installed-product detection (Part 1.6) against real installations of the
+# Installed-product detection against real installations of the
 # fixture packages.
 setup_add_test(machine_installed_products_test
     SOURCES ${_machine}/installed_products_test.cpp
@@ -71,7 +71,7 @@ setup_add_test(machine_installed_products_test
     LABELS machine)
 set_tests_properties(machine_installed_products_test PROPERTIES RESOURCE_LOCK msi)
 
-# Uninstall registration entries (Part 2.3) over the entries of really
+# Uninstall registration entries over the entries of really
 # installed fixture products; the 64-bit view in the win64 prefix.
 setup_add_test(machine_uninstall_registration_test
     SOURCES ${_machine}/uninstall_registration_test.cpp

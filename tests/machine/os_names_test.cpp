@@ -1,4 +1,4 @@
-// Host table tests of the OS check's pure logic (Part 1.4).
+// Host table tests of the OS check's pure logic.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// Host table test of the product-name parse (Part 1.6), from the spec's
+// Host table test of the product-name parse, from the documented
 // examples and the rules' corners.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Case {
 
 TEST(ProductName, ParseTable) {
     const std::vector<Case> cases = {
-        // The spec's examples.
+        // The documented examples.
         {L"Tarsyn Product Server 2019 rel. 3", L"Product Server", L"2019", L"2019 rel. 3", L""},
         {L"Tarsyn Product 2020.1", L"Product", L"2020", L"2020.1", L""},
         {L"Tarsyn Product Server", L"", L"", L"", L""},

@@ -1,4 +1,4 @@
-// RegistryKey (Part 2.5) over the real registry of the Wine prefix. Every
+// RegistryKey over the real registry of the Wine prefix. Every
 // test works below its own key and removes it afterwards. The 64-bit view
 // needs a win64 prefix: the same executable runs there as a second ctest
 // entry (machine.registry_win64); in the 32-bit prefix that case skips.

@@ -1,6 +1,6 @@
 // Host tests of the pure rules behind the single-instance and rights checks
-// (Part 1.4), the registry data and path rules (Part 2.5) and the derived
-// values of the uninstall registration (Part 2.3).
+//, the registry data and path rules and the derived
+// values of the uninstall registration.
 #include <gtest/gtest.h>
 
 #include <cstring>

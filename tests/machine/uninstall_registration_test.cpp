@@ -1,4 +1,4 @@
-// Uninstall registration entries (Part 2.3) under Wine, against the entries
+// Uninstall registration entries under Wine, against the entries
 // Windows Installer made for a really installed fixture product; every value
 // is read back from the registry after each action. The 64-bit cases run in
 // the win64 prefix (machine.uninstall_registration_win64) and skip in the

@@ -1,4 +1,4 @@
-// The server settings model (Part 5.1) with doubles for the services, the
+// The server settings model with doubles for the services, the
 // configuration files, the folders, the string table, the password prompt
 // and the password protection.
 #include "servers/server_settings.h"
@@ -407,7 +407,7 @@ const ServiceCase kServices[] = {
      ServiceStartType::Auto,
      ServiceAccountKind::OtherUser,
      L"svcuser"},
-    // Part 5.3: an unreadable configuration maps to another user without a
+    // The service query: an unreadable configuration maps to another user without a
     // name, and its start type 0 is kept.
     {"UnreadableConfiguration",
      {true, 0, false, L""},
@@ -1071,7 +1071,7 @@ TEST(Compose, PellucorUsesPcsForServiceCertificateAndKey) {
 
 TEST(Compose, EntryWithoutServiceEmitsNoServiceItems) {
     // The client entry's start type and account are never shown nor emitted
-    // (the spec's table), even when the command line sets them.
+    // (the product table), even when the command line sets them.
     auto s = Prepare({{L"Tarsyn Pellucor Server 2020", true}},
                      {L"PCSClient_Service_Username=svc", L"PCSClient_Service_StartType=demand"});
     s.entries[1].startType = ServiceStartType::Disabled;

@@ -1,4 +1,4 @@
-# Server product and service settings model (Part 5.1). The host test runs the
+# Server product and service settings model. The host test runs the
 # rules with doubles (and runs under Wine as well); the Wine test reads files
 # and services placed where a real installation keeps them.
 setup_add_test(server_settings_test
