@@ -28,6 +28,11 @@ if [ "$status" -ne 0 ]; then
     echo "packer failed with exit code $status"
     exit "$status"
 fi
+# Without arguments the sample installs quietly (an interactive wizard would
+# wait for a user on the Xvfb display); pass e.g. "/x /qn" to remove it again.
+if [ $# -eq 0 ]; then
+    set -- /qn
+fi
 "$root/tests/harness/wine-run.sh" "$prefix" "$sample/setup.exe" "$@" || status=$?
 "$root/tests/harness/wine-prefix.sh" stop "$prefix"
 echo "sample setup: $sample/setup.exe"
