@@ -122,20 +122,30 @@ public:
         return true;
     }
 
-    // Closes the child's input, reads the rest of its output and waits.
+    // Closes the child's input, collects its output until it ended and
+    // waits. The output is read while it is there, not up to its end: a
+    // process the child started (Wine's desktop process, say) may inherit
+    // the pipe and keep it open after the child is gone.
     ChildResult Finish(DWORD timeoutMs = 120000) {
         if (input_ != nullptr) {
             ::CloseHandle(input_);
             input_ = nullptr;
         }
-        while (ReadSome()) {
-        }
         ChildResult result;
         result.started = started_;
-        if (process_ != nullptr && ::WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0) {
-            ::GetExitCodeProcess(process_, &result.exitCode);
-            ::CloseHandle(process_);
-            process_ = nullptr;
+        if (process_ != nullptr) {
+            const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+            bool ended = false;
+            while (!ended && ::GetTickCount64() < deadline) {
+                ended = ::WaitForSingleObject(process_, 20) == WAIT_OBJECT_0;
+                while (ReadAvailable()) {
+                }
+            }
+            if (ended) {
+                ::GetExitCodeProcess(process_, &result.exitCode);
+                ::CloseHandle(process_);
+                process_ = nullptr;
+            }
         }
         result.output = collected_;
         return result;
@@ -144,6 +154,15 @@ public:
     [[nodiscard]] HANDLE Process() const { return process_; }
 
 private:
+    // Reads what the pipe holds now, without waiting.
+    bool ReadAvailable() {
+        DWORD available = 0;
+        if (!::PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr) || available == 0) {
+            return false;
+        }
+        return ReadSome();
+    }
+
     bool ReadSome() {
         char buffer[4096];
         DWORD read = 0;
