@@ -294,7 +294,8 @@ TEST_F(RunSequence, LogLevelsAndHonestGaps) {
          }) {
         EXPECT_TRUE(Contains(verbose.log, line)) << Narrow(line) << "\n" << Narrow(verbose.log);
     }
-    EXPECT_FALSE(Contains(verbose.log, L"All information collected")) << Narrow(verbose.log);
+    EXPECT_TRUE(Contains(verbose.log, L"KOV (c): All information collected. Start processing.\r\n"))
+        << Narrow(verbose.log);
 }
 
 TEST_F(RunSequence, LogIsUtf16WithoutMarkAndAppendsWithPlus) {
@@ -338,12 +339,12 @@ TEST_F(RunSequence, SubPackagePatternsSelectAndSkip) {
         std::vector<std::wstring> absent;
     };
     const Case cases[] = {
-        {L"/qn subPackages=none",
+        {L"/u /qn subPackages=none",
          {L"skipped handling of package Tarsyn Recorder B 1.0 due to command line argument.",
           L"skipped handling of package Tarsyn Recorder C 1.0 due to command line argument."},
          {L"Recorder A 1.0 due to command line", L"set default handling"}},
-        {L"/qn subPackages=all", {}, {L"due to command line argument", L"Avoid skipping"}},
-        {L"/qn \"subPackages=Recorder C\"",
+        {L"/u /qn subPackages=all", {}, {L"due to command line argument", L"Avoid skipping"}},
+        {L"/u /qn \"subPackages=Recorder C\"",
          {L"Avoid skipping of sub-package Tarsyn Recorder C 1.0 due to pattern 'Recorder C'.",
           L"set default handling of package Tarsyn Recorder C 1.0 due to command line argument.",
           L"skipped handling of package Tarsyn Recorder B 1.0 due to command line argument."},
@@ -353,7 +354,9 @@ TEST_F(RunSequence, SubPackagePatternsSelectAndSkip) {
         const ProcessResult run = RunSetup(Path(L"multi.exe"), c.arguments);
         ASSERT_TRUE(run.started) << run.diagnostics;
         for (const std::wstring& line : c.present) {
-            EXPECT_TRUE(Contains(run.log, line)) << Narrow(c.arguments) << ": " << Narrow(line);
+            EXPECT_TRUE(Contains(run.log, line))
+                << Narrow(c.arguments) << ": " << Narrow(line) << "\n"
+                << Narrow(run.log);
         }
         for (const std::wstring& line : c.absent) {
             EXPECT_FALSE(Contains(run.log, line)) << Narrow(c.arguments) << ": " << Narrow(line);
