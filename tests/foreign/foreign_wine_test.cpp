@@ -681,7 +681,16 @@ TEST(ForeignLauncher, QuietRunRemovesTheForeignInstallation) {
     std::string diagnostics;
     ASSERT_TRUE(testsupport::BuildLauncher(spec, exe, &diagnostics)) << diagnostics;
 
-    const testsupport::ProcessResult run = testsupport::RunLauncher(exe, L"/qn");
+    // Extract only after the removal: Wine's installer rewrites the shared log
+    // from its start instead of appending, so an installation after the
+    // removal would wipe the removal's log line.
+    // Extract-only copies the package into the current folder: keep that in
+    // the scratch folder.
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.path().c_str());
+    const testsupport::ProcessResult run = testsupport::RunLauncher(exe, L"/u /qn");
+    ::SetCurrentDirectoryW(previous);
     ASSERT_TRUE(run.started) << run.diagnostics;
     ASSERT_TRUE(run.logFound);
     const std::wstring log = ReadLog(exe + L".log");
