@@ -92,7 +92,7 @@ const wchar_t* PlatformPattern(const wchar_t* pattern, std::wstring&) {
 #else
 
 // glibc's wide printf reads "%s" and "%c" as narrow arguments and knows
-// neither "%S" nor "I64". Each conversion specification of the pattern is
+// neither "%S" nor "I64". Each conversion of the pattern is
 // rewritten to the glibc spelling of the same Windows conversion, so that
 // both builds produce identical text from identical arguments.
 std::wstring ToGlibcPattern(const wchar_t* pattern) {
