@@ -24,10 +24,13 @@
 #include "launcher/setup_app.h"
 #include "support/resource_text.h"
 #include "tests/testsupport/test_support.h"
+#include "tests/testsupport/window_capture.h"
 #include "wizard/already_installed_dialog.h"
 
 namespace launcher {
 namespace {
+
+using testsupport::SaveWindowBitmap;
 
 using namespace std::chrono_literals;
 using testsupport::CleanProducts;
@@ -53,50 +56,6 @@ std::wstring ScreenshotDir() {
     const std::wstring dir = testsupport::ToWindowsPath(build) + L"\\foreign-screenshots";
     ::CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
-}
-
-// Copies the window's screen area into a 24-bit BMP file.
-bool SaveWindowBitmap(HWND window, const std::wstring& path) {
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const HDC screen = ::GetDC(nullptr);
-    const HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    const HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = ::SelectObject(memory, shot);
-    const BOOL copied = ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::GdiFlush();
-    ::SelectObject(memory, previous);
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + size;
-    bool written = false;
-    const HANDLE out =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (copied && out != INVALID_HANDLE_VALUE) {
-        DWORD done = 0;
-        written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
-                  ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
-                  ::WriteFile(out, bits, size, &done, nullptr);
-    }
-    if (out != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(out);
-    }
-    ::DeleteObject(shot);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return written;
 }
 
 std::wstring TextOf(HWND window) {

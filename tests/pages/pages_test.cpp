@@ -23,6 +23,7 @@
 #include "launcher/package_state.h"
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
+#include "tests/testsupport/window_capture.h"
 #include "wizard/finish_page.h"
 #include "wizard/page_controls.h"
 #include "wizard/page_factory.h"
@@ -33,6 +34,8 @@
 
 namespace wizard {
 namespace {
+
+using testsupport::SaveWindowBitmap;
 
 using namespace std::chrono_literals;
 using namespace string_ids;
@@ -233,8 +236,6 @@ protected:
     }
 };
 
-bool SaveWindowBitmap(HWND window, const std::wstring& path);
-
 std::wstring StringIn(unsigned id, LANGID language) {
     return support::LoadResourceString(::GetModuleHandleW(nullptr), id, language);
 }
@@ -335,49 +336,6 @@ INT_PTR RunWithDriver(TestWizard& wizard, const std::function<void(Driver&)>& sc
     const INT_PTR result = wizard.DoModal();
     user.join();
     return result;
-}
-
-bool SaveWindowBitmap(HWND window, const std::wstring& path) {
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const HDC screen = ::GetDC(nullptr);
-    const HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    const HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = ::SelectObject(memory, shot);
-    const BOOL copied = ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::GdiFlush();
-    ::SelectObject(memory, previous);
-    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + size;
-    bool written = false;
-    const HANDLE out =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (copied && out != INVALID_HANDLE_VALUE) {
-        DWORD done = 0;
-        written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
-                  ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
-                  ::WriteFile(out, bits, size, &done, nullptr);
-    }
-    if (out != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(out);
-    }
-    ::DeleteObject(shot);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return written;
 }
 
 // Where a control sits in its page, in pixels (left, top, right, bottom).

@@ -11,3 +11,9 @@ if(WIN32)
         "SETUP_PACKER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:packer>,${CMAKE_BINARY_DIR}>\"")
     add_dependencies(test_support setup packer fixtures)
 endif()
+
+# Window screenshots for the window tests; needs nothing of the launcher.
+if(WIN32)
+    add_library(test_window_capture STATIC ${CMAKE_CURRENT_LIST_DIR}/window_capture.cpp)
+    target_link_libraries(test_window_capture PUBLIC project_options PRIVATE gdi32)
+endif()

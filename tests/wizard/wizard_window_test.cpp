@@ -18,12 +18,15 @@
 #include "launcher/package_state.h"
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
+#include "tests/testsupport/window_capture.h"
 #include "wizard/wizard_dialog.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/worker_wait.h"
 
 namespace wizard {
 namespace {
+
+using testsupport::SaveWindowBitmap;
 
 using namespace std::chrono_literals;
 
@@ -319,8 +322,6 @@ private:
 
 // ------------------------------------------------------------ driver
 
-bool SaveWindowBitmap(HWND window, const std::wstring& path);
-
 // Runs work on the wizard's thread from a driver thread.
 constexpr UINT kRunOnUiThread = WM_APP + 40;
 
@@ -453,51 +454,6 @@ std::wstring ScreenshotDir() {
     dir += L"\\wizard-screenshots";
     ::CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
-}
-
-// Copies the window's screen area into a 24-bit BMP file. False when the
-// screen cannot be read.
-bool SaveWindowBitmap(HWND window, const std::wstring& path) {
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const HDC screen = ::GetDC(nullptr);
-    const HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    const HBITMAP shot = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = ::SelectObject(memory, shot);
-    const BOOL copied = ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::GdiFlush();
-    ::SelectObject(memory, previous);
-    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + size;
-    bool written = false;
-    const HANDLE out =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (copied && out != INVALID_HANDLE_VALUE) {
-        DWORD done = 0;
-        written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
-                  ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
-                  ::WriteFile(out, bits, size, &done, nullptr);
-    }
-    if (out != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(out);
-    }
-    ::DeleteObject(shot);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    return written;
 }
 
 // ------------------------------------------------------------ tests

@@ -1,0 +1,15 @@
+// Screenshots of test windows, for the pictures the window tests leave in the
+// build tree. Windows build only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testsupport {
+
+// Copies the window's screen area into a 24-bit BMP file at `path`. False
+// when the screen cannot be read or the file cannot be written.
+[[nodiscard]] bool SaveWindowBitmap(HWND window, const std::wstring& path);
+
+} // namespace testsupport
