@@ -23,7 +23,8 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/environment_step.cpp
         ${CMAKE_CURRENT_LIST_DIR}/launcher_main.cpp)
     target_link_libraries(launcher_spine_win PUBLIC launcher_spine_core launcher_command_line
-        launcher_console launcher_environment support_win msi shell32 user32 kernel32)
+        launcher_console launcher_environment launcher_installed_products support_win msi shell32
+        user32 kernel32)
     target_link_libraries(launcher_win INTERFACE launcher_spine_win)
 
     # setup.exe: a GUI program with a wide entry point; its resources carry
