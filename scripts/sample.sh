@@ -1,10 +1,10 @@
 #!/bin/sh
 # sample.sh [--interactive | [--] SETUP_ARGUMENTS...]
 #
-# Installs what is missing, builds the Windows configuration, makes the sample
-# setup from samples/ (wixl builds the three packages, the packer adds them to
-# the launcher) and runs it under Wine, in its own prefix inside the build
-# tree, on a private Xvfb display:
+# Installs what is missing, builds setup.exe and the packer (the build tree's
+# Windows configuration), makes the sample setup from samples/ (wixl builds
+# the three packages, the packer adds them to the launcher) and runs it under
+# Wine, in its own prefix inside the build tree, on a private Xvfb display:
 #
 #   (no arguments)   installs the sample set quietly with a verbose log,
 #                    reports what setup.exe installed, removes it again and
@@ -22,9 +22,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${BUILD_ROOT:-$root/build}
 harness=$root/tests/harness
 
-usage() {
-    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
-    exit 2
+usage() { # EXIT-CODE
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
+    exit "$1"
 }
 
 mode=quiet
@@ -33,15 +33,15 @@ case ${1:-} in
 --interactive)
     mode=interactive
     shift
-    [ $# -eq 0 ] || usage
+    [ $# -eq 0 ] || usage 2
     ;;
--h | --help) usage ;;
+-h | --help) usage 0 ;;
 --)
     mode=expert
     shift
-    [ $# -gt 0 ] || usage
+    [ $# -gt 0 ] || usage 2
     ;;
--*) usage ;;
+-*) usage 2 ;;
 *) mode=expert ;;
 esac
 
@@ -169,6 +169,7 @@ rm -rf "$sample"
 "$root/samples/make-packages.sh" "$sample"
 "$harness/wine-prefix.sh" start "$prefix"
 trap '"$harness/wine-prefix.sh" stop "$prefix"' EXIT
+trap 'exit 130' INT TERM
 packer_code=0
 wine_in_prefix "$win/tools/packer.exe" "$win/launcher/setup.exe" "$sample/sample.manifest" \
     "$sample/setup.exe" >"$sample/packer.txt" 2>&1 || packer_code=$?
