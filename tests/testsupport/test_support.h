@@ -71,7 +71,8 @@ private:
 // install it writes every recorded property as a value of the same name
 // under HKLM\<RegistryKey()> and installs "recorder.txt" into
 // [ProgramFilesFolder]TarsynTest\<key>. It ends with 1603 when
-// `failProperty` (FAIL_<KEY>) is set to anything but 0.
+// `failProperty` (FAIL_<KEY>) is set to anything but 0 at install; set to
+// "remove" it refuses only its removal (REMOVE=ALL).
 struct FixturePackage {
     const char* file;        // "recorder-a" (the .msi is file + ".msi")
     const char* key;         // "RecorderA"
