@@ -17,3 +17,11 @@ if(WIN32)
     add_library(test_window_capture STATIC ${CMAKE_CURRENT_LIST_DIR}/window_capture.cpp)
     target_link_libraries(test_window_capture PUBLIC project_options PRIVATE gdi32)
 endif()
+
+# Driving windows as a user would (find, read, press, pick, wait, capture),
+# for the window tests and the end-to-end runs of the wizard.
+if(WIN32)
+    add_library(test_window_driver STATIC ${CMAKE_CURRENT_LIST_DIR}/window_driver.cpp)
+    target_link_libraries(test_window_driver PUBLIC project_options test_window_capture
+        PRIVATE user32 gdi32)
+endif()
