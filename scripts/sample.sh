@@ -266,6 +266,10 @@ run_setup() {
     say "  exit code $setup_code ($(exit_meaning "$setup_code"))"
 }
 
+# wizard_walker.exe's own failures (the wizard did not appear, a page did not
+# change in time) end with this code.
+walker_failed=100
+
 # run_walker LOG: runs setup.exe with its wizard shown, through
 # wizard_walker.exe, which presses Next on every page and saves a screenshot
 # of each; leaves the exit code in $setup_code.
@@ -283,8 +287,14 @@ run_walker() {
     say "  setup.exe /L*v $(windows_path "$log")"
     setup_code=0
     wine_in_prefix "$walker" "$(windows_path "$sample/setup.exe")" "$(windows_path "$shots")" \
-        '/L*v' "$(windows_path "$log")" || setup_code=$?
-    say "  exit code $setup_code ($(exit_meaning "$setup_code"))"
+        '/L*v' "$(windows_path "$log")" >"$sample/walker.txt" 2>&1 || setup_code=$?
+    # One line per page: its name, title and enabled buttons.
+    tr -d '\r' <"$sample/walker.txt" | sed 's/^/  walker: /'
+    if [ "$setup_code" -eq "$walker_failed" ]; then
+        say "  wizard_walker.exe failed (exit code $walker_failed); setup.exe's exit code is unknown"
+    else
+        say "  exit code $setup_code ($(exit_meaning "$setup_code"))"
+    fi
     for bmp in "$shots"/*.bmp; do
         [ -f "$bmp" ] || continue
         convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
