@@ -27,22 +27,8 @@ usage() { # EXIT-CODE
     exit "$1"
 }
 
-mode=quiet
 case ${1:-} in
-"") ;;
---interactive)
-    mode=interactive
-    shift
-    [ $# -eq 0 ] || usage 2
-    ;;
 -h | --help) usage 0 ;;
---)
-    mode=expert
-    shift
-    [ $# -gt 0 ] || usage 2
-    ;;
--*) usage 2 ;;
-*) mode=expert ;;
 esac
 
 # Everything below talks to Wine, and the launcher makes windows even when it
@@ -53,6 +39,23 @@ if [ -z "${SAMPLE_ON_XVFB:-}" ]; then
     export SAMPLE_ON_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+
+mode=quiet
+case ${1:-} in
+"") ;;
+--interactive)
+    mode=interactive
+    shift
+    [ $# -eq 0 ] || usage 2
+    ;;
+--)
+    mode=expert
+    shift
+    [ $# -gt 0 ] || usage 2
+    ;;
+-*) usage 2 ;;
+*) mode=expert ;;
+esac
 
 win=$build_root/windows
 sample=$win/sample
