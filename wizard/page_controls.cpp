@@ -86,9 +86,7 @@ UniqueIcon LoadProductIcon(HMODULE module, bool multiLanguage) {
 }
 
 RunModes CurrentModes(const CWizardDialog& wizard) {
-    WizardContext& app = wizard.App();
-    return RunModes{wizard.IsUninstall(), wizard.IsRepair(),
-                    app.PackageCount() > 0 && app.IsProductInstalled(0)};
+    return RunModes{wizard.IsUninstall(), wizard.IsRepair(), wizard.IsProductInstalled()};
 }
 
 } // namespace wizard

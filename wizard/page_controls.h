@@ -37,7 +37,7 @@ void SetControlText(HWND control, const std::wstring& text);
 // any step fails (the page's icon then stays empty).
 [[nodiscard]] UniqueIcon LoadProductIcon(HMODULE module, bool multiLanguage);
 
-// The run modes as the wizard answers them now (asked afresh each time).
+// The run modes as the wizard answers them (see CWizardDialog::Modes).
 [[nodiscard]] RunModes CurrentModes(const CWizardDialog& wizard);
 
 } // namespace wizard

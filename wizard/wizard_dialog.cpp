@@ -69,8 +69,11 @@ bool CWizardDialog::HasPage(PageKind kind) const {
 
 RunModes CWizardDialog::Modes() const {
     const launcher::CSetupAppCommandLineInfo& commandLine = App().CommandLine();
+    // The installed state is the one the run started with: once the Install
+    // page has installed the product, the Finish page still reports a new
+    // installation, not a modification.
     return RunModes{commandLine.IsUninstallMode(), commandLine.IsReinstallMode(),
-                    App().PackageCount() > 0 && App().IsProductInstalled(0)};
+                    productInstalled_};
 }
 
 bool CWizardDialog::IsUninstall() const {

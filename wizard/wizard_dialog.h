@@ -59,7 +59,8 @@ public:
     // texts, in the selected UI language.
     void ApplyLanguage();
 
-    // Run modes, read afresh from the command line and the installer.
+    // Run modes, read afresh from the command line, with the product's
+    // installed state as it was when the wizard was built.
     [[nodiscard]] bool IsUninstall() const;
     [[nodiscard]] bool IsRepair() const;
     [[nodiscard]] bool IsNewInstall() const;
