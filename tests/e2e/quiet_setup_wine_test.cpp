@@ -1,169 +1,400 @@
-// setup.exe end to end under Wine: a packer-built launcher of two recorder
-// packages (master and one sub-package) installs, fails and rolls back,
-// uninstalls and extracts quietly through the wizard, the extraction and
-// the install sequence; the products and the recorded properties are read
-// back from Windows Installer and the registry afterwards.
+// setup.exe end to end under Wine: packer-built launchers of three recorder
+// packages (a master and two sub-packages) install, roll back, uninstall,
+// modify, repair and extract quietly through the wizard, the extraction and
+// the install sequence. What reached Windows Installer is read back
+// afterwards: the installed products, the properties each package recorded
+// in the registry, the package folders, the uninstall entry and the setup
+// log.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <msi.h>
+#include <msiquery.h>
+
 #include <algorithm>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/quiet_run_support.h"
 #include "tests/testsupport/test_support.h"
 
 namespace {
 
 using namespace testsupport;
+using namespace quiet_e2e;
 
 using Properties = std::map<std::wstring, std::wstring>;
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t c : text) {
-        out += c < 0x80 ? static_cast<char>(c) : '?';
+// What a recorder package records for each fragment the launcher sends.
+const Properties kLauncher = {{L"INSTALLEDFROMLAUNCHER", L"Yes"}};
+
+Properties With(Properties base, std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+        base[name] = L"Yes";
     }
-    return out;
+    return base;
 }
 
-std::wstring Wide(const char* text) {
-    return std::wstring(text, text + std::strlen(text));
+const Properties kMasterOfSet = With(kLauncher, {L"HAS_SUB_PACKAGES", L"UI_HIDE_FINISH_DLG"});
+const Properties kProgressOnly =
+    With(kLauncher, {L"HAS_SUB_PACKAGES", L"UI_HIDE_ALL_BUT_PROGRESS"});
+const Properties kCustomize =
+    With(kLauncher, {L"HAS_SUB_PACKAGES", L"UI_HIDE_ALL_BUT_CUSTOMIZE_AND_PROGRESS"});
+
+const FixturePackage& A() {
+    return Fixture("recorder-a");
+}
+const FixturePackage& B() {
+    return Fixture("recorder-b");
+}
+const FixturePackage& C() {
+    return Fixture("recorder-c");
+}
+const FixturePackage& Custom() {
+    return Fixture("custom-setup");
 }
 
-bool Contains(const std::wstring& text, const std::wstring& part) {
-    return text.find(part) != std::wstring::npos;
+std::wstring Name(const FixturePackage& package) {
+    return package.ProductName();
 }
 
-// Whether the log file holds `line` as UTF-16LE at any byte offset: Windows
-// Installer writes its own lines into the same file, in its own encoding, so
-// the launcher's lines need not stay aligned to two bytes.
-bool LogFileHolds(const std::wstring& logFile, const std::wstring& line) {
-    const auto bytes = ReadFileBytes(logFile);
-    if (!bytes) {
-        return false;
+// Summary property 9 holds a package's package code.
+constexpr UINT kSummaryPackageCode = 9;
+
+// The package code of a package file; empty when it cannot be read.
+std::wstring SummaryPackageCode(const std::wstring& msi) {
+    MSIHANDLE summary = 0;
+    if (MsiGetSummaryInformationW(0, msi.c_str(), 0, &summary) != ERROR_SUCCESS) {
+        return {};
     }
-    std::string pattern;
-    for (const wchar_t c : line) {
-        pattern += static_cast<char>(c & 0xFF);
-        pattern += static_cast<char>((c >> 8) & 0xFF);
-    }
-    const std::string text(bytes->begin(), bytes->end());
-    return text.find(pattern) != std::string::npos;
+    wchar_t text[64] = {};
+    DWORD size = ARRAYSIZE(text);
+    UINT type = 0;
+    INT number = 0;
+    FILETIME time{};
+    const UINT result = MsiSummaryInfoGetPropertyW(summary, kSummaryPackageCode, &type, &number,
+                                                   &time, text, &size);
+    MsiCloseHandle(summary);
+    return result == ERROR_SUCCESS ? std::wstring(text) : std::wstring();
 }
 
-class QuietSetup : public ::testing::Test {
+// Two single-language English launchers, built once for the suite: the
+// recorders A, B, C, and the same set with the custom-setup master in
+// front of B and C.
+class QuietPackageSet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        scratch_ = new ScratchFolder(L"e2e_quiet_setup");
+        scratch_ = new ScratchFolder(L"e2e_quiet_set");
+        abc_ = new std::wstring(scratch_->File(L"setup_abc.exe"));
+        customBc_ = new std::wstring(scratch_->File(L"setup_custom.exe"));
+        built_ = Build({"recorder-a", "recorder-b", "recorder-c"}, *abc_) &&
+                 Build({"custom-setup", "recorder-b", "recorder-c"}, *customBc_);
+    }
+    static void TearDownTestSuite() {
+        delete abc_;
+        delete customBc_;
+        delete scratch_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(built_) << diagnostics_;
+        RemoveTraces();
+    }
+    void TearDown() override { RemoveTraces(); }
+
+    // Package folders and a batch file left by an earlier run must not
+    // count for this one (product removals outside the launcher leave the
+    // folders behind).
+    static void RemoveTraces() {
+        for (const FixturePackage* package : {&A(), &B(), &C(), &Custom()}) {
+            DeleteFolderTree(PackageFolder(*package));
+        }
+        DeleteFileW((CommonDataFolder() + L"\\SelfDelete.bat").c_str());
+    }
+
+    static bool Build(std::initializer_list<const char*> fixtures, const std::wstring& exe) {
         LauncherSpec spec;
         spec.form = LauncherForm::SingleLanguage;
         spec.language = 1033;
-        spec.packages = {PackageSpec::FromFixture("recorder-a"),
-                         PackageSpec::FromFixture("recorder-b")};
-        exe_ = new std::wstring(scratch_->File(L"two-packages.exe"));
-        built_ = BuildLauncher(spec, *exe_, &diagnostics_);
+        for (const char* fixture : fixtures) {
+            spec.packages.push_back(PackageSpec::FromFixture(fixture));
+        }
+        std::string diagnostics;
+        const bool ok = BuildLauncher(spec, exe, &diagnostics);
+        diagnostics_ += diagnostics;
+        return ok;
     }
-    static void TearDownTestSuite() {
-        delete exe_;
-        delete scratch_;
-        exe_ = nullptr;
-        scratch_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(built_) << diagnostics_; }
 
-    static const FixturePackage& Master() { return Fixture("recorder-a"); }
-    static const FixturePackage& Sub() { return Fixture("recorder-b"); }
-
-    static ProcessResult Run(const std::wstring& arguments) {
-        return RunLauncher(*exe_, arguments);
+    // The master's uninstall entry hands maintenance to the launcher copy
+    // in its package folder, and that copy exists.
+    static void ExpectLauncherHandlesEntry(const FixturePackage& master, const std::wstring& exe) {
+        const std::wstring copy = PackageFolder(master) + L"\\" + FileNameOf(exe);
+        EXPECT_TRUE(FileExists(copy)) << Narrow(copy);
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(master), L"UninstallString"),
+                  copy + L" /x");
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(master), L"ModifyPath"),
+                  copy);
     }
 
     static ScratchFolder* scratch_;
-    static std::wstring* exe_;
+    static std::wstring* abc_;
+    static std::wstring* customBc_;
     static bool built_;
     static std::string diagnostics_;
 };
 
-ScratchFolder* QuietSetup::scratch_ = nullptr;
-std::wstring* QuietSetup::exe_ = nullptr;
-bool QuietSetup::built_ = false;
-std::string QuietSetup::diagnostics_;
+ScratchFolder* QuietPackageSet::scratch_ = nullptr;
+std::wstring* QuietPackageSet::abc_ = nullptr;
+std::wstring* QuietPackageSet::customBc_ = nullptr;
+bool QuietPackageSet::built_ = false;
+std::string QuietPackageSet::diagnostics_;
 
-TEST_F(QuietSetup, InstallsBothPackagesThenRemovesThem) {
-    CleanProducts clean;
-    const ProcessResult install = Run(L"/qn");
-    ASSERT_TRUE(install.started) << install.diagnostics;
-    EXPECT_EQ(install.exitCode, 0u) << Narrow(install.log);
-    EXPECT_TRUE(IsProductInstalled(Master().ProductCode())) << Narrow(install.log);
-    EXPECT_TRUE(IsProductInstalled(Sub().ProductCode())) << Narrow(install.log);
-    // Each package saw the launcher's fragments for its place in the set.
-    EXPECT_EQ(RecordedProperties(Master()), (Properties{{L"INSTALLEDFROMLAUNCHER", L"Yes"},
-                                                        {L"HAS_SUB_PACKAGES", L"Yes"},
-                                                        {L"UI_HIDE_FINISH_DLG", L"Yes"}}));
-    EXPECT_EQ(RecordedProperties(Sub()), (Properties{{L"INSTALLEDFROMLAUNCHER", L"Yes"},
-                                                     {L"HAS_SUB_PACKAGES", L"Yes"},
-                                                     {L"UI_HIDE_ALL_BUT_PROGRESS", L"Yes"}}));
-    for (const wchar_t* gap :
-         {L"The wizard is not part of this build", L"is not part of this build"}) {
-        EXPECT_FALSE(Contains(install.log, gap)) << Narrow(install.log);
-    }
-
-    const ProcessResult uninstall = Run(L"/x /qn");
-    ASSERT_TRUE(uninstall.started) << uninstall.diagnostics;
-    EXPECT_EQ(uninstall.exitCode, 0u) << Narrow(uninstall.log);
-    EXPECT_FALSE(IsProductInstalled(Master().ProductCode())) << Narrow(uninstall.log);
-    EXPECT_FALSE(IsProductInstalled(Sub().ProductCode())) << Narrow(uninstall.log);
-}
-
-TEST_F(QuietSetup, FailingPackageRollsBackTheOnesBefore) {
+TEST_F(QuietPackageSet, FirstInstallSendsEachPackageTheFragmentsOfItsPlace) {
+    struct Expected {
+        const FixturePackage* package;
+        std::optional<Properties> recorded; // std::nullopt: not installed
+    };
     struct Case {
-        const FixturePackage& failing;
-        std::vector<std::wstring> logLines;
+        const char* name;
+        const std::wstring* exe;
+        std::wstring arguments;
+        std::vector<Expected> packages; // package 0 first
     };
     const Case cases[] = {
-        // The sub-package fails: the master installed before it goes again.
-        {Sub(),
-         {L"KOV (c): Failure: return code = 1603\r\n",
-          L"KOV (c): Rolling back product Tarsyn Recorder A 1.0\r\n"}},
-        // The master fails: nothing was installed before it.
-        {Master(), {L"KOV (c): Failure: return code = 1603\r\n"}},
+        {"plain set",
+         abc_,
+         L"/qn",
+         {{&A(), kMasterOfSet}, {&B(), kProgressOnly}, {&C(), kProgressOnly}}},
+        // The master's custom setup lets both later sub-packages offer
+        // their customisation.
+        {"after a custom setup",
+         customBc_,
+         L"/qn",
+         {{&Custom(), kMasterOfSet}, {&B(), kCustomize}, {&C(), kCustomize}}},
+        // Without package 1 nobody asks for the custom setup.
+        {"package 1 left out",
+         customBc_,
+         L"/qn subPackages=\"Recorder C\"",
+         {{&Custom(), kMasterOfSet}, {&B(), std::nullopt}, {&C(), kProgressOnly}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing.file);
+        SCOPED_TRACE(c.name);
         CleanProducts clean;
-        const ProcessResult run = Run(L"/qn " + Wide(c.failing.failProperty) + L"=1");
-        ASSERT_TRUE(run.started) << run.diagnostics;
-        // 1603: installation failed, code 2; Windows Installer reported it.
-        EXPECT_EQ(run.exitCode, 2u) << Narrow(run.log);
-        for (const std::wstring& line : c.logLines) {
-            EXPECT_TRUE(LogFileHolds(*exe_ + L".log", line)) << Narrow(line);
+        std::vector<const FixturePackage*> watched;
+        std::vector<std::string> installs;
+        for (const Expected& expected : c.packages) {
+            watched.push_back(expected.package);
+            if (expected.recorded) {
+                installs.push_back("+" + std::string(expected.package->file));
+            }
         }
-        EXPECT_FALSE(IsProductInstalled(Master().ProductCode())) << Narrow(run.log);
-        EXPECT_FALSE(IsProductInstalled(Sub().ProductCode())) << Narrow(run.log);
+        ProductWatcher watcher(watched);
+        const SetupRun run = RunSetup(*c.exe, c.arguments);
+        EXPECT_EQ(watcher.Stop(), installs);
+        ASSERT_TRUE(run.process.started) << run.process.diagnostics;
+        EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
+        for (const Expected& expected : c.packages) {
+            const FixturePackage& package = *expected.package;
+            SCOPED_TRACE(package.file);
+            EXPECT_EQ(IsProductInstalled(package.ProductCode()), expected.recorded.has_value());
+            EXPECT_EQ(RecordedProperties(package), expected.recorded.value_or(Properties{}));
+            // Folders of installed products stay for maintenance; the others go.
+            EXPECT_EQ(FolderExists(PackageFolder(package)), expected.recorded.has_value());
+        }
+        ExpectLauncherHandlesEntry(*c.packages.front().package, *c.exe);
+        EXPECT_EQ(
+            ReadRegistryString(HKEY_LOCAL_MACHINE, L"Software\\Tarsyn", L"CurrentInstallationType"),
+            std::nullopt)
+            << "the launcher removes the master's custom-setup mark";
     }
 }
 
-TEST_F(QuietSetup, ExtractOnlyCopiesThePackagesIntoTheWorkingDirectory) {
+TEST_F(QuietPackageSet, FailingPackageRemovesTheOnesBeforeItInReverseOrder) {
+    struct Case {
+        const FixturePackage* failing;
+        std::vector<const FixturePackage*> rolledBack; // in the expected order
+        std::vector<std::string> changes;              // installed, then removed again
+    };
+    const Case cases[] = {
+        {&C(), {&B(), &A()}, {"+recorder-a", "+recorder-b", "-recorder-b", "-recorder-a"}},
+        {&B(), {&A()}, {"+recorder-a", "-recorder-a"}},
+        {&A(), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing->file);
+        CleanProducts clean;
+        ProductWatcher watcher({&A(), &B(), &C()});
+        const SetupRun run = RunSetup(*abc_, L"/qn " + Wide(c.failing->failProperty) + L"=1");
+        EXPECT_EQ(watcher.Stop(), c.changes);
+        ASSERT_TRUE(run.process.started) << run.process.diagnostics;
+        // 1603: "Installation failed.", code 2.
+        EXPECT_EQ(run.process.exitCode, 2u) << run.LauncherLines();
+        std::vector<std::wstring> order = {LogLine(L"Installing product " + Name(*c.failing)),
+                                           LogLine(L"Failure: return code = 1603")};
+        for (const FixturePackage* package : c.rolledBack) {
+            order.push_back(LogLine(L"Rolling back product " + Name(*package)));
+        }
+        std::string problem;
+        EXPECT_TRUE(InLogOrder(run, order, RunningUnderWine(), &problem)) << problem << "\n"
+                                                                          << run.LauncherLines();
+        // The failing package undid itself; nothing is rolled back when
+        // the master failed.
+        EXPECT_FALSE(run.Holds(LogLine(L"Rolling back product " + Name(*c.failing))));
+        if (c.rolledBack.empty()) {
+            EXPECT_FALSE(run.Holds(L"Rolling back product ")) << run.LauncherLines();
+        }
+        // Windows Installer has reported 1603 itself: no error line of the
+        // launcher's own.
+        EXPECT_FALSE(run.Holds(L"KOV (c): ERROR")) << run.LauncherLines();
+        for (const FixturePackage* package : {&A(), &B(), &C()}) {
+            EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
+            EXPECT_FALSE(FolderExists(PackageFolder(*package))) << package->file;
+        }
+    }
+}
+
+TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheMasterFolder) {
+    CleanProducts clean;
+    const SetupRun install = RunSetup(*abc_, L"/qn");
+    ASSERT_EQ(install.process.exitCode, 0u) << install.LauncherLines();
+
+    ProductWatcher watcher({&A(), &B(), &C()});
+    const SetupRun removal = RunSetup(*abc_, L"/x /qn");
+    EXPECT_EQ(watcher.Stop(),
+              (std::vector<std::string>{"-recorder-c", "-recorder-b", "-recorder-a"}));
+    ASSERT_TRUE(removal.process.started) << removal.process.diagnostics;
+    EXPECT_EQ(removal.process.exitCode, 0u) << removal.LauncherLines();
+    std::string problem;
+    EXPECT_TRUE(InLogOrder(removal,
+                           {LogLine(L"Uninstalling product " + Name(C())),
+                            LogLine(L"Uninstalling product " + Name(B())),
+                            LogLine(L"Uninstalling product " + Name(A()))},
+                           RunningUnderWine(), &problem))
+        << problem << "\n"
+        << removal.LauncherLines();
+    for (const FixturePackage* package : {&A(), &B(), &C()}) {
+        EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
+        EXPECT_EQ(RecordedProperties(*package), Properties{}) << package->file;
+    }
+    // The master folder holds the launcher copy that started this removal;
+    // the batch file removes it once the launcher has ended, then itself.
+    const std::wstring batch = CommonDataFolder() + L"\\SelfDelete.bat";
+    EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), 10000)) << Narrow(PackageFolder(A()));
+    EXPECT_TRUE(WaitUntilGone(batch, 10000)) << Narrow(batch);
+}
+
+TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAgain) {
+    CleanProducts clean;
+    const SetupRun install = RunSetup(*abc_, L"/qn");
+    ASSERT_EQ(install.process.exitCode, 0u) << install.LauncherLines();
+
+    // The master refuses its removal after both sub-packages went.
+    ProductWatcher watcher({&A(), &B(), &C()});
+    const SetupRun removal = RunSetup(*abc_, L"/x /qn " + Wide(A().failProperty) + L"=remove");
+    EXPECT_EQ(watcher.Stop(), (std::vector<std::string>{"-recorder-c", "-recorder-b", "+recorder-b",
+                                                        "+recorder-c"}));
+    ASSERT_TRUE(removal.process.started) << removal.process.diagnostics;
+    EXPECT_EQ(removal.process.exitCode, 2u) << removal.LauncherLines();
+    std::string problem;
+    EXPECT_TRUE(InLogOrder(removal,
+                           {LogLine(L"Uninstalling product " + Name(C())),
+                            LogLine(L"Uninstalling product " + Name(B())),
+                            LogLine(L"Uninstalling product " + Name(A())),
+                            LogLine(L"Failure: return code = 1603"),
+                            LogLine(L"Rolling back product " + Name(B())),
+                            LogLine(L"Rolling back product " + Name(C()))},
+                           RunningUnderWine(), &problem))
+        << problem << "\n"
+        << removal.LauncherLines();
+    for (const FixturePackage* package : {&A(), &B(), &C()}) {
+        EXPECT_TRUE(IsProductInstalled(package->ProductCode())) << package->file;
+    }
+    // The master kept what it recorded at install; the sub-packages were
+    // installed again with the roll-back's fragment alone.
+    EXPECT_EQ(RecordedProperties(A()), kMasterOfSet);
+    EXPECT_EQ(RecordedProperties(B()), With(kLauncher, {L"UI_HIDE_ALL_BUT_PROGRESS"}));
+    EXPECT_EQ(RecordedProperties(C()), With(kLauncher, {L"UI_HIDE_ALL_BUT_PROGRESS"}));
+    // The entry is the launcher's again, and no batch file removes the set.
+    ExpectLauncherHandlesEntry(A(), *abc_);
+    EXPECT_FALSE(FileExists(CommonDataFolder() + L"\\SelfDelete.bat"));
+    EXPECT_TRUE(FolderExists(PackageFolder(A())));
+}
+
+TEST_F(QuietPackageSet, ModifyAndRepairKeepTheSetInstalled) {
+    CleanProducts clean;
+    const SetupRun install = RunSetup(*abc_, L"/qn");
+    ASSERT_EQ(install.process.exitCode, 0u) << install.LauncherLines();
+
+    struct Case {
+        const char* name;
+        std::wstring arguments;
+        Properties master;
+        Properties sub;
+    };
+    const Case cases[] = {
+        // A modify: the packages rewrite their registry values (REINSTALL,
+        // passed through as command-line properties), so they record what
+        // the modify sent: the sub-packages always offer customisation.
+        {"modify", L"/qn REINSTALL=ALL REINSTALLMODE=m", kMasterOfSet, kCustomize},
+        // A repair sends no property string: the values rewritten by the
+        // repair hold no launcher fragment at all.
+        {"repair", L"/fomus /qn", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SetupRun run = RunSetup(*abc_, c.arguments);
+        ASSERT_TRUE(run.process.started) << run.process.diagnostics;
+        EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
+        for (const FixturePackage* package : {&A(), &B(), &C()}) {
+            EXPECT_TRUE(IsProductInstalled(package->ProductCode())) << package->file;
+            EXPECT_EQ(RecordedProperties(*package), package == &A() ? c.master : c.sub)
+                << package->file;
+            EXPECT_TRUE(FolderExists(PackageFolder(*package))) << package->file;
+        }
+        ExpectLauncherHandlesEntry(A(), *abc_);
+    }
+}
+
+TEST_F(QuietPackageSet, ModifyThatAddsASubPackageShowsTheAgreement) {
+    CleanProducts clean;
+    // The master and B are installed; C is added by the modify.
+    ASSERT_EQ(InstallPackage(A().MsiPath()), 0u);
+    ASSERT_EQ(InstallPackage(B().MsiPath()), 0u);
+    const SetupRun run = RunSetup(*abc_, L"/qn subPackages=Recorder");
+    ASSERT_TRUE(run.process.started) << run.process.diagnostics;
+    EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
+    for (const FixturePackage* package : {&A(), &B(), &C()}) {
+        EXPECT_TRUE(IsProductInstalled(package->ProductCode())) << package->file;
+    }
+    EXPECT_EQ(RecordedProperties(C()), With(kCustomize, {L"UI_SHOW_LICENSE_AGREEMENT_DLG"}));
+    ExpectLauncherHandlesEntry(A(), *abc_);
+}
+
+TEST_F(QuietPackageSet, ExtractOnlyCopiesEveryPackageIntoTheWorkingDirectory) {
     CleanProducts clean;
     ScratchFolder work(L"e2e_extract_only");
     wchar_t previous[MAX_PATH] = {};
     ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
     // The launcher inherits the working directory.
     ASSERT_TRUE(SetCurrentDirectoryW(work.path().c_str()));
-    const ProcessResult run = Run(L"/u /qn");
+    const SetupRun run = RunSetup(*abc_, L"/u /qn");
     SetCurrentDirectoryW(previous);
-    ASSERT_TRUE(run.started) << run.diagnostics;
-    EXPECT_EQ(run.exitCode, 0u) << Narrow(run.log);
-    const std::vector<std::wstring> files = ListFolder(work.path());
-    for (const FixturePackage* package : {&Master(), &Sub()}) {
-        const std::wstring name = Wide(package->file) + L".msi";
-        EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << Narrow(name) << "\n"
-                                                                            << Narrow(run.log);
-        EXPECT_FALSE(IsProductInstalled(package->ProductCode()));
+    ASSERT_TRUE(run.process.started) << run.process.diagnostics;
+    EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
+    EXPECT_EQ(ListFolder(work.path()),
+              (std::vector<std::wstring>{L"recorder-a.msi", L"recorder-b.msi", L"recorder-c.msi"}));
+    for (const FixturePackage* package : {&A(), &B(), &C()}) {
+        // The package itself, not byte for byte: reading the master's
+        // Template writes its summary information back.
+        EXPECT_EQ(SummaryPackageCode(work.File(Wide(package->file) + L".msi")),
+                  package->PackageCode())
+            << package->file;
+        EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
+        EXPECT_FALSE(FolderExists(PackageFolder(*package))) << package->file;
     }
+    EXPECT_FALSE(run.Holds(L"ogging started")) << "Windows Installer was not called";
 }
 
 } // namespace
