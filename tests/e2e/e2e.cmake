@@ -3,6 +3,7 @@
 if(WIN32)
     setup_add_test(e2e_quiet_setup_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_setup_wine_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/quiet_variants_wine_test.cpp
         LIBS test_support
         LABELS e2e)
     set_tests_properties(e2e_quiet_setup_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
