@@ -101,6 +101,24 @@ std::wstring ScreenshotFolder(const std::wstring& language) {
 
 // ------------------------------------------------------------ the fixture
 
+// Products removed behind the launcher's back keep their package folders;
+// a launcher that finds a package there skips extracting it, and with it
+// writing the language transform. Every run starts without them.
+class NoPackageFolders {
+public:
+    NoPackageFolders() { Remove(); }
+    ~NoPackageFolders() { Remove(); }
+    NoPackageFolders(const NoPackageFolders&) = delete;
+    NoPackageFolders& operator=(const NoPackageFolders&) = delete;
+
+private:
+    static void Remove() {
+        for (const char* file : {"recorder-a", "recorder-b", "recorder-c"}) {
+            DeleteFolderTree(CommonAppDataFolder() + L"\\Tarsyn\\" + Fixture(file).PackageCode());
+        }
+    }
+};
+
 class InteractiveSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -108,6 +126,7 @@ protected:
         launcher_ = new std::wstring(scratch_->File(L"setup-abc.exe"));
         LauncherSpec spec;
         spec.form = LauncherForm::MultiLanguage;
+        spec.icon = SourceDir() + L"\\resources\\setup.ico";
         for (const char* file : {"recorder-a", "recorder-b", "recorder-c"}) {
             spec.packages.push_back(PackageSpec::FromFixture(file));
         }
@@ -168,7 +187,15 @@ struct Walk {
     const char* name;
     LANGID language; // English: as started; German: chosen on the Welcome page
     const wchar_t* folder;
+    const wchar_t* languageCode; // what package 0 receives as INSTALLER_LANGUAGE
+    const wchar_t* transform;    // and as TRANSFORMS ("" for none)
 };
+
+// Wine's Windows Installer lets a transform pass that it cannot open; the
+// fixtures carry only placeholder transforms, which Windows refuses.
+bool PlaceholderTransformsPass() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 class InteractiveWalk : public InteractiveSetup, public ::testing::WithParamInterface<Walk> {};
 
@@ -178,6 +205,7 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     const std::wstring shots = ScreenshotFolder(walk.folder);
     const LauncherStrings& strings = Strings();
     CleanProducts clean;
+    NoPackageFolders noFolders;
     StartedProcess setup;
     const HWND wizard = StartWizard(setup, L"lang=English");
     ASSERT_NE(wizard, nullptr);
@@ -210,6 +238,10 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
             << "the names are now given in the chosen language";
     }
     const std::vector<std::wstring> welcome = PageTexts(CurrentPage(setup));
+    const std::vector<HWND> welcomeControls = ChildWindows(CurrentPage(setup));
+    ASSERT_FALSE(welcomeControls.empty());
+    EXPECT_NE(::SendMessageW(welcomeControls.front(), STM_GETICON, 0, 0), 0)
+        << "the product icon the launcher carries";
     EXPECT_THAT(welcome, Contains(strings.Text(kStrWelcomeHeading, language)));
     EXPECT_THAT(welcome, Contains(ProductName()));
     EXPECT_THAT(welcome, Contains(strings.Text(kStrWelcomeNotice, language)));
@@ -248,6 +280,10 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     // Install: the wizard is out of sight while Windows Installer runs.
     EXPECT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Install, kWork));
     EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), shots + L"\\04-install.bmp", 100ms));
+    if (*walk.transform != L'\0' && !PlaceholderTransformsPass()) {
+        GTEST_SKIP() << "Windows Installer refuses the fixtures' placeholder transform; the "
+                        "installation in this language needs a real one";
+    }
 
     // Finish: success texts, Finish instead of Next, no way back.
     ASSERT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Finish, kWork));
@@ -265,11 +301,16 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     for (const char* file : {"recorder-a", "recorder-b", "recorder-c"}) {
         EXPECT_TRUE(IsProductInstalled(Fixture(file).ProductCode())) << file;
     }
+    // The language chosen in the wizard reached Windows Installer.
+    auto received = RecordedProperties(Fixture("recorder-a"));
+    EXPECT_EQ(received[L"INSTALLER_LANGUAGE"], walk.languageCode);
+    EXPECT_EQ(received[L"TRANSFORMS"], walk.transform);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InteractiveWalk,
-                         ::testing::Values(Walk{"English", kEnglish, L"english"},
-                                           Walk{"German", kGerman, L"german"}),
+                         ::testing::Values(Walk{"English", kEnglish, L"english", L"en", L""},
+                                           Walk{"German", kGerman, L"german", L"de",
+                                                L"Transform_de.mst"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ cancel
@@ -286,6 +327,7 @@ TEST_P(InteractiveCancel, EndsOnTheFinishPageAsAbortedWithExitCode3) {
     const Cancel cancel = GetParam();
     const LauncherStrings& strings = Strings();
     CleanProducts clean;
+    NoPackageFolders noFolders;
     StartedProcess setup;
     const HWND wizard = StartWizard(setup, L"lang=English");
     ASSERT_NE(wizard, nullptr);
@@ -343,6 +385,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST_F(InteractiveSetup, WalkerTakesEveryPageByItsDefaultsAndEndsWithSetupsExitCode) {
     CleanProducts clean;
+    NoPackageFolders noFolders;
     const ScratchFolder scratch(L"e2e_walker");
     const std::wstring shots = scratch.File(L"shots");
     const ProcessResult run =
