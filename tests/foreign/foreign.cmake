@@ -10,7 +10,7 @@ setup_add_test(foreign_decision_test
 if(WIN32)
     setup_add_test(foreign_wine_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_wine_test.cpp
-        LIBS launcher_foreign_installations wizard_already_installed launcher_spine_win test_window_capture
+        LIBS launcher_foreign_installations wizard_already_installed launcher_spine_win test_window_capture test_window_driver
              support_text_win test_support
         LABELS foreign)
     # Installs and removes fixture products; shows windows on the X display.

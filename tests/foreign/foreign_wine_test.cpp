@@ -25,12 +25,18 @@
 #include "support/resource_text.h"
 #include "tests/testsupport/test_support.h"
 #include "tests/testsupport/window_capture.h"
+#include "tests/testsupport/window_driver.h"
 #include "wizard/already_installed_dialog.h"
 
 namespace launcher {
 namespace {
 
+using testsupport::ClickButton;
+using testsupport::ControlText;
+using testsupport::IsControlVisible;
+using testsupport::PressButton;
 using testsupport::SaveWindowBitmap;
+using testsupport::WindowText;
 
 using namespace std::chrono_literals;
 using testsupport::CleanProducts;
@@ -58,15 +64,8 @@ std::wstring ScreenshotDir() {
     return dir;
 }
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-// What a user sees of a dialog box of the application thread, and what the
-// user does with it. Runs on its own thread while the application thread
-// sits in the modal loop.
+// What a user sees of a dialog box of the application thread. Runs on its
+// own thread while the application thread sits in the modal loop.
 class User {
 public:
     explicit User(DWORD applicationThread) : thread_(applicationThread) {}
@@ -74,38 +73,17 @@ public:
     // Waits for a visible dialog box (class "#32770") of the application
     // thread; null after `timeout`.
     HWND WaitForDialog(std::chrono::milliseconds timeout = 20s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            HWND found = nullptr;
-            ::EnumThreadWindows(thread_, &FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
-            if (found != nullptr) {
-                std::this_thread::sleep_for(300ms); // let it finish painting
-                return found;
-            }
-            std::this_thread::sleep_for(50ms);
+        testsupport::WindowFilter filter;
+        filter.threadId = thread_;
+        filter.className = testsupport::kDialogClass;
+        const HWND found = testsupport::WaitForWindow(filter, timeout);
+        if (found != nullptr) {
+            std::this_thread::sleep_for(300ms); // let it finish painting
         }
-        return nullptr;
-    }
-    static void Press(HWND dialog, int id) {
-        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
-    }
-    // A click on a check box, as the mouse would give it.
-    static void Click(HWND dialog, int id) {
-        ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+        return found;
     }
 
 private:
-    static BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM param) {
-        wchar_t name[32] = {};
-        ::GetClassNameW(window, name, 32);
-        if (std::wstring(name) == L"#32770" && ::IsWindowVisible(window)) {
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-
     DWORD thread_;
 };
 
@@ -124,14 +102,12 @@ struct SeenDialog {
 SeenDialog Look(HWND dialog) {
     SeenDialog seen;
     seen.shown = true;
-    seen.caption = TextOf(dialog);
-    seen.message = TextOf(::GetDlgItem(dialog, wizard::kAlreadyInstalledMessage));
-    seen.checkBoxText = TextOf(::GetDlgItem(dialog, wizard::kAlreadyInstalledCheckBox));
-    seen.list = TextOf(::GetDlgItem(dialog, wizard::kAlreadyInstalledList));
-    seen.checkBoxVisible =
-        ::IsWindowVisible(::GetDlgItem(dialog, wizard::kAlreadyInstalledCheckBox)) != FALSE;
-    seen.listVisible =
-        ::IsWindowVisible(::GetDlgItem(dialog, wizard::kAlreadyInstalledList)) != FALSE;
+    seen.caption = WindowText(dialog);
+    seen.message = ControlText(dialog, wizard::kAlreadyInstalledMessage);
+    seen.checkBoxText = ControlText(dialog, wizard::kAlreadyInstalledCheckBox);
+    seen.list = ControlText(dialog, wizard::kAlreadyInstalledList);
+    seen.checkBoxVisible = IsControlVisible(dialog, wizard::kAlreadyInstalledCheckBox);
+    seen.listVisible = IsControlVisible(dialog, wizard::kAlreadyInstalledList);
     seen.ticked = ::IsDlgButtonChecked(dialog, wizard::kAlreadyInstalledCheckBox) == BST_CHECKED;
     return seen;
 }
@@ -341,7 +317,7 @@ TEST_F(ForeignTest, DialogOkWithTheBoxTickedRemovesEveryForeignPackage) {
         seen = Look(dialog);
         const std::wstring dir = ScreenshotDir();
         screenshot = !dir.empty() && SaveWindowBitmap(dialog, dir + L"\\already-installed-en.bmp");
-        User::Press(dialog, IDOK);
+        PressButton(dialog, IDOK);
     });
     ASSERT_TRUE(seen.shown) << "no dialog appeared";
     EXPECT_TRUE(screenshot);
@@ -386,9 +362,9 @@ TEST_F(ForeignTest, DialogOkWithTheBoxClearedKeepsTheSubPackages) {
         if (dialog == nullptr) {
             return;
         }
-        User::Click(dialog, wizard::kAlreadyInstalledCheckBox);
+        ClickButton(dialog, wizard::kAlreadyInstalledCheckBox);
         cleared = ::IsDlgButtonChecked(dialog, wizard::kAlreadyInstalledCheckBox) == BST_UNCHECKED;
-        User::Press(dialog, IDOK);
+        PressButton(dialog, IDOK);
     });
     ASSERT_TRUE(cleared);
     EXPECT_EQ(code, 0) << Shown(log);
@@ -413,7 +389,7 @@ TEST_F(ForeignTest, DialogCancelEndsWithCode8AndRemovesNothing) {
         }
         seen = Look(dialog);
         // The box stays ticked: Cancel still removes nothing.
-        User::Press(dialog, IDCANCEL);
+        PressButton(dialog, IDCANCEL);
     });
     ASSERT_TRUE(seen.shown) << "no dialog appeared";
     EXPECT_EQ(seen.message, L"Sub-packages of this product have already been installed on your "
@@ -445,7 +421,7 @@ TEST_F(ForeignTest, DialogWithOnlyTheMasterForeignHidesListAndBox) {
             return;
         }
         seen = Look(dialog);
-        User::Press(dialog, IDOK);
+        PressButton(dialog, IDOK);
     });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.message, kMasterText);
@@ -472,14 +448,14 @@ TEST_F(ForeignTest, MessageBoxCancelOfASinglePackageEndsWithCode8) {
             return;
         }
         shown = true;
-        caption = TextOf(box);
-        text = TextOf(::GetDlgItem(box, 0xFFFF)); // the message box's text control
+        caption = WindowText(box);
+        text = ControlText(box, 0xFFFF); // the message box's text control
         hasCancel = ::GetDlgItem(box, IDCANCEL) != nullptr;
         const std::wstring dir = ScreenshotDir();
         if (!dir.empty()) {
             (void)SaveWindowBitmap(box, dir + L"\\already-installed-box-en.bmp");
         }
-        User::Press(box, IDCANCEL);
+        PressButton(box, IDCANCEL);
     });
     ASSERT_TRUE(shown) << "no message box appeared";
     EXPECT_EQ(caption, L"Tarsyn Recorder A 1.0 - Installer Wizard");
@@ -565,7 +541,7 @@ TEST_F(ForeignTest, TemplateInEveryUiLanguage) {
                 return;
             }
             seen = Look(window);
-            cancelText = TextOf(::GetDlgItem(window, IDCANCEL));
+            cancelText = ControlText(window, IDCANCEL);
             ::GetWindowRect(::GetDlgItem(window, IDOK), &okRect);
             ::GetWindowRect(::GetDlgItem(window, IDCANCEL), &cancelRect);
             const std::wstring dir = ScreenshotDir();
@@ -573,7 +549,7 @@ TEST_F(ForeignTest, TemplateInEveryUiLanguage) {
                 EXPECT_TRUE(SaveWindowBitmap(window, dir + L"\\already-installed-list-" +
                                                          Widen(c.code) + L".bmp"));
             }
-            User::Press(window, IDCANCEL);
+            PressButton(window, IDCANCEL);
         });
         const INT_PTR result = dialog.DoModal();
         driver.join();
@@ -609,8 +585,8 @@ TEST_F(ForeignTest, EveryOpeningStartsTicked) {
                 return;
             }
             tickedAtOpen.push_back(Look(window).ticked);
-            User::Click(window, wizard::kAlreadyInstalledCheckBox);
-            User::Press(window, round == 0 ? IDOK : IDCANCEL);
+            ClickButton(window, wizard::kAlreadyInstalledCheckBox);
+            PressButton(window, round == 0 ? IDOK : IDCANCEL);
         });
         const INT_PTR result = dialog.DoModal();
         driver.join();

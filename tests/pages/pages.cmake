@@ -11,7 +11,7 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp
                 ${CMAKE_SOURCE_DIR}/resources/setup.rc
                 ${CMAKE_CURRENT_LIST_DIR}/product_icon.rc
-        LIBS wizard_pages support_text_win test_window_capture
+        LIBS wizard_pages support_text_win test_window_capture test_window_driver
         LABELS wizard)
     add_test(NAME wizard_pages_screenshots_png
         COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh

@@ -24,6 +24,7 @@
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
 #include "tests/testsupport/window_capture.h"
+#include "tests/testsupport/window_driver.h"
 #include "wizard/finish_page.h"
 #include "wizard/page_controls.h"
 #include "wizard/page_factory.h"
@@ -253,14 +254,7 @@ public:
     explicit Driver(TestWizard& wizard) : wizard_(wizard) {}
 
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return testsupport::WaitUntil(condition, limit);
     }
     // The page named `name` is current and shown in the visible wizard.
     bool WaitForPage(const std::wstring& name) {
@@ -278,18 +272,11 @@ public:
             return shown;
         });
     }
-    void Press(int id) {
-        ::PostMessageW(wizard_.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(wizard_.window, id)));
-    }
-    std::wstring Text(int id) { return Text(::GetDlgItem(wizard_.window, id)); }
-    static std::wstring Text(HWND control) {
-        wchar_t text[1024] = {};
-        ::GetWindowTextW(control, text, 1024);
-        return text;
-    }
-    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(wizard_.window, id)) != FALSE; }
-    bool Visible(int id) { return ::IsWindowVisible(::GetDlgItem(wizard_.window, id)) != FALSE; }
+    void Press(int id) { testsupport::PressButton(wizard_.window, id); }
+    std::wstring Text(int id) { return testsupport::ControlText(wizard_.window, id); }
+    static std::wstring Text(HWND control) { return testsupport::WindowText(control); }
+    bool Enabled(int id) { return testsupport::IsControlEnabled(wizard_.window, id); }
+    bool Visible(int id) { return testsupport::IsControlVisible(wizard_.window, id); }
     void OnUi(std::function<void()> work) {
         ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
     }

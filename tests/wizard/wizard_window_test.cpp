@@ -19,6 +19,7 @@
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
 #include "tests/testsupport/window_capture.h"
+#include "tests/testsupport/window_driver.h"
 #include "wizard/wizard_dialog.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/worker_wait.h"
@@ -354,14 +355,7 @@ public:
     Driver(TestWizard& wizard, TestApp& app) : wizard_(wizard), app_(app) {}
 
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return testsupport::WaitUntil(condition, limit);
     }
     bool WaitForWindow() {
         return WaitFor(
@@ -382,16 +376,9 @@ public:
             return !log.empty() && log.back() == line && ::IsWindowVisible(window);
         });
     }
-    void Press(int id) {
-        ::PostMessageW(wizard_.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(wizard_.window, id)));
-    }
-    std::wstring Text(int id) {
-        wchar_t text[256] = {};
-        ::GetWindowTextW(::GetDlgItem(wizard_.window, id), text, 256);
-        return text;
-    }
-    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(wizard_.window, id)) != FALSE; }
+    void Press(int id) { testsupport::PressButton(wizard_.window, id); }
+    std::wstring Text(int id) { return testsupport::ControlText(wizard_.window, id); }
+    bool Enabled(int id) { return testsupport::IsControlEnabled(wizard_.window, id); }
     void OnUi(std::function<void()> work) {
         ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
     }
