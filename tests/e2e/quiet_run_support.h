@@ -79,9 +79,13 @@ inline SetupRun RunSetup(const std::wstring& exe, const std::wstring& arguments)
 
 // Watches the installed state of some products while a launcher runs and
 // keeps every change in the order seen: "+<file>" when a product appeared,
-// "-<file>" when it went. Each installer call takes far longer than the
-// polling interval, so the order of the calls is what the list shows. It
-// needs no log, which Wine's installer overwrites in part (see InLogOrder).
+// "-<file>" when it went. Each installer call takes longer than the polling
+// interval, so the order of the calls is what the list shows; it needs no
+// log, which Wine's installer overwrites in part (see InLogOrder).
+// Within one call the registration may flicker while Windows Installer
+// rewrites it (seen under Wine: a product being installed shows as present,
+// absent, present): a change undone by the very next change of the same
+// product, with nothing else in between, is dropped with its undoing.
 class ProductWatcher {
 public:
     explicit ProductWatcher(std::vector<const FixturePackage*> packages)
@@ -89,7 +93,7 @@ public:
         thread_ = std::thread([this] {
             while (!stop_) {
                 Poll();
-                ::Sleep(10);
+                ::Sleep(2);
             }
             Poll();
         });
@@ -98,13 +102,27 @@ public:
     ProductWatcher(const ProductWatcher&) = delete;
     ProductWatcher& operator=(const ProductWatcher&) = delete;
 
-    // Stops watching and returns the changes seen.
+    // Stops watching and returns the changes seen, flicker removed.
     std::vector<std::string> Stop() {
         stop_ = true;
         if (thread_.joinable()) {
             thread_.join();
         }
-        return changes_;
+        return WithoutFlicker(changes_);
+    }
+
+    // "+x -x +x" becomes "+x" (and "-x +x -x" becomes "-x"), repeatedly.
+    static std::vector<std::string> WithoutFlicker(std::vector<std::string> changes) {
+        for (std::size_t i = 0; i + 2 < changes.size();) {
+            if (changes[i] == changes[i + 2] && changes[i].substr(1) == changes[i + 1].substr(1)) {
+                changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                              changes.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+                i = i > 0 ? i - 1 : 0;
+            } else {
+                ++i;
+            }
+        }
+        return changes;
     }
 
 private:
