@@ -22,6 +22,7 @@
 #include "support/win_handle.h"
 #include "tests/testsupport/test_support.h"
 #include "tests/testsupport/window_driver.h"
+#include "wizard/subpackages_page.h"
 #include "wizard/wizard_ids.h"
 
 namespace {
@@ -33,7 +34,7 @@ using ::testing::Contains;
 
 constexpr LANGID kEnglish = 1033;
 constexpr LANGID kGerman = 1031;
-constexpr int kFirstSubPackageCheckBox = 1007;
+using wizard::kFirstSubPackageCheckBox;
 
 // Time for the launcher's checks before the wizard shows, for a page after
 // a button press, and for the extraction and the installation.

@@ -9,7 +9,8 @@
 // the Install page runs Windows Installer the wizard is hidden and the
 // screenshot shows the whole screen. Dialog boxes of setup.exe that come up
 // on the way (message boxes) are printed, captured and answered with their
-// default button, as the Enter key would.
+// default button, as the Enter key would; Windows Installer's own dialogs
+// are left to the package.
 //
 // Exit code: setup.exe's exit code. The walker's own failures (bad usage,
 // setup.exe cannot be started, the wizard does not appear or a page does
