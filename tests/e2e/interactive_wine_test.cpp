@@ -384,31 +384,62 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-TEST_F(InteractiveSetup, WalkerTakesEveryPageByItsDefaultsAndEndsWithSetupsExitCode) {
+struct WalkerRun {
+    const char* name;
+    // A single-language launcher of recorder-b alone, whose wizard ends
+    // after the Install page; otherwise the three-package launcher.
+    bool onePackage;
+    std::vector<const char*> pages;
+    const char* installedProduct;
+};
+
+class WalkerWalk : public InteractiveSetup, public ::testing::WithParamInterface<WalkerRun> {};
+
+TEST_P(WalkerWalk, TakesEveryPageByItsDefaultsAndEndsWithSetupsExitCode) {
+    const WalkerRun& walk = GetParam();
     CleanProducts clean;
     NoPackageFolders noFolders;
     const ScratchFolder scratch(L"e2e_walker");
+    std::wstring launcher = *launcher_;
+    if (walk.onePackage) {
+        LauncherSpec spec;
+        spec.form = LauncherForm::SingleLanguage;
+        spec.packages.push_back(PackageSpec::FromFixture("recorder-b"));
+        launcher = scratch.File(L"setup-b.exe");
+        std::string diagnostics;
+        ASSERT_TRUE(BuildLauncher(spec, launcher, &diagnostics)) << diagnostics;
+    }
     const std::wstring shots = scratch.File(L"shots");
     const ProcessResult run =
-        RunProgram(WalkerExe(), L"\"" + *launcher_ + L"\" \"" + shots + L"\" lang=English", 900000);
+        RunProgram(WalkerExe(), L"\"" + launcher + L"\" \"" + shots + L"\" lang=English", 900000);
     ASSERT_TRUE(run.started) << run.diagnostics;
     EXPECT_EQ(run.exitCode, 0u) << run.standardOutput << run.standardError;
 
-    const char* const pages[] = {"welcome", "subpackages", "unpack", "install", "finish"};
     const std::vector<std::string> lines = Lines(run.standardOutput);
-    ASSERT_EQ(lines.size(), std::size(pages) + 1) << run.standardOutput;
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
+    ASSERT_EQ(lines.size(), walk.pages.size() + 1) << run.standardOutput;
+    for (std::size_t i = 0; i < walk.pages.size(); ++i) {
         const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
-        EXPECT_EQ(lines[i].rfind(number + " " + pages[i] + " | ", 0), 0u) << lines[i];
-        EXPECT_TRUE(FileExists(shots + L"\\" + Widen(number) + L"-" + Widen(pages[i]) + L".bmp"))
-            << pages[i];
+        EXPECT_EQ(lines[i].rfind(number + " " + walk.pages[i] + " | ", 0), 0u) << lines[i];
+        EXPECT_TRUE(
+            FileExists(shots + L"\\" + Widen(number) + L"-" + Widen(walk.pages[i]) + L".bmp"))
+            << walk.pages[i];
     }
     EXPECT_EQ(lines[0], "01 welcome | Welcome to the installer for | buttons: Next \"" +
                             Narrow(Strings().Text(kStrButtonNext, kEnglish)) + "\", Cancel \"" +
                             Narrow(Strings().Text(kStrButtonCancel, kEnglish)) + "\"");
     EXPECT_EQ(lines.back(), "setup.exe exit code 0");
-    EXPECT_TRUE(IsProductInstalled(Fixture("recorder-c").ProductCode()));
+    EXPECT_TRUE(IsProductInstalled(Fixture(walk.installedProduct).ProductCode()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, WalkerWalk,
+    ::testing::Values(WalkerRun{"ThreePackages",
+                                false,
+                                {"welcome", "subpackages", "unpack", "install", "finish"},
+                                "recorder-c"},
+                      WalkerRun{
+                          "OnePackage", true, {"welcome", "unpack", "install"}, "recorder-b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WizardWalker, ReportsWhatKeepsItFromWalking) {
     const ScratchFolder scratch(L"e2e_walker_errors");
