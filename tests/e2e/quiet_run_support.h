@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,17 @@ inline std::wstring PackageFolder(const FixturePackage& package) {
 // The Add/Remove Programs entry of a product.
 inline std::wstring UninstallKey(const FixturePackage& package) {
     return L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + package.ProductCode();
+}
+
+// A REG_DWORD value below HKEY_LOCAL_MACHINE; std::nullopt when missing.
+inline std::optional<DWORD> ReadMachineDword(const std::wstring& key, const std::wstring& value) {
+    DWORD data = 0;
+    DWORD size = sizeof data;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value.c_str(), RRF_RT_REG_DWORD, nullptr,
+                       &data, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return data;
 }
 
 // The file-name part of a path.

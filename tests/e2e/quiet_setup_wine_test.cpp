@@ -136,6 +136,7 @@ protected:
                   copy + L" /x");
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(master), L"ModifyPath"),
                   copy);
+        EXPECT_EQ(ReadMachineDword(UninstallKey(master), L"WindowsInstaller"), DWORD{0});
     }
 
     static ScratchFolder* scratch_;
@@ -316,7 +317,8 @@ TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAga
     EXPECT_EQ(RecordedProperties(A()), kMasterOfSet);
     EXPECT_EQ(RecordedProperties(B()), With(kLauncher, {L"UI_HIDE_ALL_BUT_PROGRESS"}));
     EXPECT_EQ(RecordedProperties(C()), With(kLauncher, {L"UI_HIDE_ALL_BUT_PROGRESS"}));
-    // The entry is the launcher's again, and no batch file removes the set.
+    // The entry is the launcher's again (WindowsInstaller back to 0), and no
+    // batch file removes the set.
     ExpectLauncherHandlesEntry(A(), *abc_);
     EXPECT_FALSE(FileExists(CommonDataFolder() + L"\\SelfDelete.bat"));
     EXPECT_TRUE(FolderExists(PackageFolder(A())));
