@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ bool PlaceholderTransformsPass() {
     return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+void PrintTo(const Walk& param, std::ostream* out) {
+    *out << param.name;
+}
+
 class InteractiveWalk : public InteractiveSetup, public ::testing::WithParamInterface<Walk> {};
 
 TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled) {
@@ -322,6 +327,10 @@ struct Cancel {
     WizardPage cancelledOn; // the page Cancel is pressed on
 };
 
+void PrintTo(const Cancel& param, std::ostream* out) {
+    *out << param.name;
+}
+
 class InteractiveCancel : public InteractiveSetup, public ::testing::WithParamInterface<Cancel> {};
 
 TEST_P(InteractiveCancel, EndsOnTheFinishPageAsAbortedWithExitCode3) {
@@ -392,6 +401,10 @@ struct WalkerRun {
     std::vector<const char*> pages;
     const char* installedProduct;
 };
+
+void PrintTo(const WalkerRun& param, std::ostream* out) {
+    *out << param.name;
+}
 
 class WalkerWalk : public InteractiveSetup, public ::testing::WithParamInterface<WalkerRun> {};
 
