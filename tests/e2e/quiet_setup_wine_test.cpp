@@ -12,12 +12,12 @@
 #include <msi.h>
 #include <msiquery.h>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/msi_database.h"
 #include "tests/e2e/quiet_run_support.h"
 #include "tests/testsupport/test_support.h"
 
@@ -66,8 +66,8 @@ constexpr UINT kSummaryPackageCode = 9;
 
 // The package code of a package file; empty when it cannot be read.
 std::wstring SummaryPackageCode(const std::wstring& msi) {
-    MSIHANDLE summary = 0;
-    if (MsiGetSummaryInformationW(0, msi.c_str(), 0, &summary) != ERROR_SUCCESS) {
+    engine::UniqueMsiHandle summary;
+    if (MsiGetSummaryInformationW(0, msi.c_str(), 0, summary.put()) != ERROR_SUCCESS) {
         return {};
     }
     wchar_t text[64] = {};
@@ -75,10 +75,10 @@ std::wstring SummaryPackageCode(const std::wstring& msi) {
     UINT type = 0;
     INT number = 0;
     FILETIME time{};
-    const UINT result = MsiSummaryInfoGetPropertyW(summary, kSummaryPackageCode, &type, &number,
-                                                   &time, text, &size);
-    MsiCloseHandle(summary);
-    return result == ERROR_SUCCESS ? std::wstring(text) : std::wstring();
+    return MsiSummaryInfoGetPropertyW(summary.get(), kSummaryPackageCode, &type, &number, &time,
+                                      text, &size) == ERROR_SUCCESS
+               ? std::wstring(text)
+               : std::wstring();
 }
 
 // Two single-language English launchers, built once for the suite: the
@@ -115,14 +115,14 @@ protected:
     }
 
     static bool Build(std::initializer_list<const char*> fixtures, const std::wstring& exe) {
-        LauncherSpec spec;
-        spec.form = LauncherForm::SingleLanguage;
-        spec.language = 1033;
+        LauncherSpec launcher;
+        launcher.form = LauncherForm::SingleLanguage;
+        launcher.language = 1033;
         for (const char* fixture : fixtures) {
-            spec.packages.push_back(PackageSpec::FromFixture(fixture));
+            launcher.packages.push_back(PackageSpec::FromFixture(fixture));
         }
         std::string diagnostics;
-        const bool ok = BuildLauncher(spec, exe, &diagnostics);
+        const bool ok = BuildLauncher(launcher, exe, &diagnostics);
         diagnostics_ += diagnostics;
         return ok;
     }
