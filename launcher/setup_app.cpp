@@ -352,8 +352,13 @@ void CSetupApp::StartWizard(const std::wstring& title) {
         components_.foreign->Remove(*this);
     }
     wizardRan_ = true;
-    if (wizard != nullptr) {
-        wizard->RunModal();
+    if (wizard != nullptr && !wizard->RunModal()) {
+        // Without its window nothing was extracted, installed or removed:
+        // the run must not end as a success.
+        const DWORD reason = ::GetLastError();
+        log_.Write(kLogErrors, L"KOV (c): The wizard window could not be created.\r\n");
+        SetSetupError(kCodeInstallationFailed, reason, false);
+        ReportSetupError();
     }
 }
 

@@ -67,8 +67,10 @@ public:
 class WizardSession {
 public:
     virtual ~WizardSession() = default;
-    // Runs the wizard modally on the application thread.
-    virtual void RunModal() = 0;
+    // Runs the wizard modally on the application thread. True once the
+    // wizard window was shown, whatever the user then did in it; false when
+    // the window could not be created, with GetLastError() telling why.
+    [[nodiscard]] virtual bool RunModal() = 0;
 };
 
 class WizardFactory {

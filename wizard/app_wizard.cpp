@@ -12,7 +12,7 @@ public:
     Session(launcher::CSetupApp& app, const PageFactory& pages, const std::wstring& title)
         : context_(app), dialog_(context_, pages, title, nullptr) {}
 
-    void RunModal() override { (void)dialog_.DoModal(); }
+    bool RunModal() override { return dialog_.DoModal() != -1; }
 
 private:
     SetupAppWizardContext context_;

@@ -38,7 +38,7 @@ public:
               PageSettings{app.WelcomeTextId(), app.Module(), extraction_.get(), install_.get()}),
           dialog_(context_, pages_, title, nullptr) {}
 
-    void RunModal() override { (void)dialog_.DoModal(); }
+    bool RunModal() override { return dialog_.DoModal() != -1; }
 
 private:
     SetupAppWizardContext context_;

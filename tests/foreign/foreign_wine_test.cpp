@@ -162,7 +162,10 @@ public:
 private:
     struct Session : WizardSession {
         explicit Session(std::vector<std::string>& steps) : steps(steps) {}
-        void RunModal() override { steps.push_back("wizard ran"); }
+        bool RunModal() override {
+            steps.push_back("wizard ran");
+            return true;
+        }
         std::vector<std::string>& steps;
     };
     std::vector<std::string>& steps_;

@@ -62,16 +62,24 @@ public:
     std::unique_ptr<WizardSession> Create(CSetupApp& app, const std::wstring& title) override {
         steps_.push_back("wizard created: " + Narrow(title) + " packages " +
                          std::to_string(app.PackageCount()));
-        return std::make_unique<Session>(steps_);
+        return std::make_unique<Session>(steps_, windowFailure_);
     }
-    void RunModal() override {}
+    bool RunModal() override { return true; }
+    // The next session's window cannot be created, for this Windows reason.
+    void FailNextWindow(DWORD reason) { windowFailure_ = reason; }
 
 private:
     struct Session : WizardSession {
-        explicit Session(std::vector<std::string>& steps) : steps(steps) {}
-        void RunModal() override { steps.push_back("wizard ran"); }
+        Session(std::vector<std::string>& steps, DWORD failure) : steps(steps), failure(failure) {}
+        bool RunModal() override {
+            steps.push_back(failure == 0 ? "wizard ran" : "wizard window failed");
+            ::SetLastError(failure);
+            return failure == 0;
+        }
         std::vector<std::string>& steps;
+        DWORD failure;
     };
+    DWORD windowFailure_ = 0;
     std::vector<std::string>& steps_;
 };
 
@@ -228,6 +236,24 @@ TEST_F(SetupAppTest, MainPathRunsForeignStepsAroundTheWizard) {
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(Logged(L"not part of this build: no package")) << Narrow(log);
     }
+}
+
+// A wizard whose window cannot be created has done nothing: the run ends
+// as a failure with the Windows reason, never as a success.
+TEST_F(SetupAppTest, WizardWindowThatCannotBeCreatedFailsTheRun) {
+    std::vector<std::string> ran;
+    std::vector<std::string> steps;
+    SetupComponents components;
+    components.environment = std::make_unique<ScriptedChecks>("none", ran);
+    auto wizard = std::make_unique<RecordingWizard>(steps);
+    wizard->FailNextWindow(ERROR_NOT_ENOUGH_MEMORY);
+    components.wizard = std::move(wizard);
+    boxes.clear();
+    EXPECT_EQ(Run(L"", std::move(components)), 2);
+    EXPECT_EQ(steps.back(), "wizard window failed");
+    EXPECT_TRUE(Logged(L"KOV (c): The wizard window could not be created.\r\n")) << Narrow(log);
+    EXPECT_TRUE(Logged(L"KOV (c): ERROR: Installation failed. (8 - ")) << Narrow(log);
+    EXPECT_TRUE(boxes.empty()); // code 2 has no message box of its own
 }
 
 TEST_F(SetupAppTest, ErrorReportCarriesSystemTextOnce) {
