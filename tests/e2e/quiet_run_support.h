@@ -27,6 +27,17 @@ namespace quiet_e2e {
 
 using testsupport::FixturePackage;
 
+// The three recorder packages of the sets: master, package 1, package 2.
+inline const FixturePackage& A() {
+    return testsupport::Fixture("recorder-a");
+}
+inline const FixturePackage& B() {
+    return testsupport::Fixture("recorder-b");
+}
+inline const FixturePackage& C() {
+    return testsupport::Fixture("recorder-c");
+}
+
 inline constexpr std::size_t kNotFound = std::string::npos;
 
 // One launcher run: the process result and the setup log's bytes.

@@ -44,15 +44,6 @@ const Properties kProgressOnly =
 const Properties kCustomize =
     With(kLauncher, {L"HAS_SUB_PACKAGES", L"UI_HIDE_ALL_BUT_CUSTOMIZE_AND_PROGRESS"});
 
-const FixturePackage& A() {
-    return Fixture("recorder-a");
-}
-const FixturePackage& B() {
-    return Fixture("recorder-b");
-}
-const FixturePackage& C() {
-    return Fixture("recorder-c");
-}
 const FixturePackage& Custom() {
     return Fixture("custom-setup");
 }

@@ -23,16 +23,6 @@ using namespace quiet_e2e;
 
 using Properties = std::map<std::wstring, std::wstring>;
 
-const FixturePackage& A() {
-    return Fixture("recorder-a");
-}
-const FixturePackage& B() {
-    return Fixture("recorder-b");
-}
-const FixturePackage& C() {
-    return Fixture("recorder-c");
-}
-
 std::vector<PackageSpec> Packages(std::initializer_list<const char*> fixtures) {
     std::vector<PackageSpec> packages;
     for (const char* fixture : fixtures) {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/testsupport/quote_argument.h"
 #include "tests/testsupport/window_driver.h"
 #include "wizard/wizard_ids.h"
 
@@ -74,31 +75,10 @@ int Fail(const std::wstring& message) {
 
 // --------------------------------------------------------- command line
 
-// One argument as the C runtime of the started program splits it again:
-// quoted when it holds blanks or quotes, backslashes doubled before a quote.
-std::wstring Quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
-        return argument;
-    }
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring JoinArguments(int argc, wchar_t** argv, int first) {
     std::wstring joined;
     for (int i = first; i < argc; ++i) {
-        joined += (joined.empty() ? L"" : L" ") + Quoted(argv[i]);
+        joined += (joined.empty() ? L"" : L" ") + testsupport::QuoteArgument(argv[i]);
     }
     return joined;
 }

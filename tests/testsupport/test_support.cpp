@@ -1,5 +1,7 @@
 #include "tests/testsupport/test_support.h"
 
+#include "tests/testsupport/quote_argument.h"
+
 #include "support/win_handle.h"
 
 #include <msi.h>
@@ -34,24 +36,6 @@ std::wstring EnvironmentPath(const char* name) {
 // Relative paths below the build tree, fixed by CMake at configure time.
 std::wstring BuildRelative(const char* relative) {
     return BuildDir() + L"\\" + ToWindowsPath(relative);
-}
-
-// Quotes one command-line argument the way CommandLineToArgvW reads it.
-std::wstring Quote(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    out += L'"';
-    return out;
 }
 
 std::string ManifestPath(const std::wstring& path) {
@@ -271,7 +255,8 @@ std::string ManifestText(const LauncherSpec& spec) {
 
 ProcessResult RunPacker(const std::wstring& manifest, const std::wstring& output,
                         const std::wstring& launcher) {
-    return RunProgram(PackerExe(), Quote(launcher) + L" " + Quote(manifest) + L" " + Quote(output));
+    return RunProgram(PackerExe(), QuoteArgument(launcher) + L" " + QuoteArgument(manifest) + L" " +
+                                       QuoteArgument(output));
 }
 
 bool BuildLauncher(const LauncherSpec& spec, const std::wstring& output, std::string* diagnostics) {
@@ -307,7 +292,7 @@ ProcessResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out.WriteEnd();
     startup.hStdError = err.WriteEnd();
-    std::wstring commandLine = Quote(exe) + L" " + arguments;
+    std::wstring commandLine = QuoteArgument(exe) + L" " + arguments;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {
@@ -342,7 +327,7 @@ ProcessResult RunLauncher(const std::wstring& exe, const std::wstring& arguments
     const std::wstring logFile = exe + L".log";
     DeleteFileW(logFile.c_str());
     ProcessResult result =
-        RunProgram(exe, arguments + L" " + logOption + L" " + Quote(logFile), timeoutMs);
+        RunProgram(exe, arguments + L" " + logOption + L" " + QuoteArgument(logFile), timeoutMs);
     if (const auto bytes = ReadFileBytes(logFile)) {
         result.logFound = true;
         std::vector<std::uint8_t> text = *bytes;
