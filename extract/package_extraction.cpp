@@ -32,8 +32,8 @@ public:
         return support::FolderPath(folder);
     }
 
-    void DeletePackageFolders(launcher::CSetupApp& app) override {
-        for (int i = 0; i < app.PackageCount(); ++i) {
+    void DeletePackageFolders(launcher::CSetupApp& app, int firstPackage) override {
+        for (int i = firstPackage; i < app.PackageCount(); ++i) {
             const launcher::PackageState& package = app.Package(i);
             // Installed products keep their folder: the uninstall entry
             // points at the launcher copy in it and repairs read its .msi.

@@ -19,12 +19,22 @@ void ChooseLanguage(LanguageTable& table, const LanguageChoice& choice) {
     }
 }
 
-bool ShouldDeletePackageFolders(bool reinstallMode, bool uninstallMode) {
-    return !reinstallMode && !uninstallMode;
+bool ShouldWriteSelfDelete(int packageCount, bool reinstallMode, bool uninstallMode,
+                           std::uint32_t code) {
+    return packageCount > 1 && !reinstallMode && uninstallMode && code == 0;
 }
 
-bool ShouldWriteSelfDelete(int packageCount, bool uninstallMode, std::uint32_t code) {
-    return packageCount > 1 && uninstallMode && code == 0;
+std::optional<int> FirstPackageFolderToDelete(bool reinstallMode, bool uninstallMode,
+                                              bool writesSelfDelete) {
+    if (reinstallMode) {
+        return std::nullopt;
+    }
+    if (uninstallMode) {
+        // Left alone, the sub-packages' folders with their .msi copies would
+        // stay on the machine for good after the set was removed.
+        return writesSelfDelete ? std::optional<int>(1) : std::nullopt;
+    }
+    return 0;
 }
 
 std::wstring SelfDeleteBatchText(const std::wstring& folder) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,21 @@ struct LanguageChoice {
 // "OS" resource.
 void ChooseLanguage(LanguageTable& table, const LanguageChoice& choice);
 
-// Package folders are cleaned up at exit unless the run repaired (/f) or
-// removed (/x) the products, whose folders the installer still needs.
-[[nodiscard]] bool ShouldDeletePackageFolders(bool reinstallMode, bool uninstallMode);
-
 // "SelfDelete.bat" is written after a successful removal of a package set.
-[[nodiscard]] bool ShouldWriteSelfDelete(int packageCount, bool uninstallMode, std::uint32_t code);
+// A run that also asked for a repair (/f wins over /x) repaired the products
+// instead: their launcher copy stays.
+[[nodiscard]] bool ShouldWriteSelfDelete(int packageCount, bool reinstallMode, bool uninstallMode,
+                                         std::uint32_t code);
+
+// The index of the first package whose folder the clean-up at exit may
+// delete (it deletes only folders of products that are not installed), or
+// none. A repair (/f) or a removal (/x) keeps the folders, which the
+// installer may still need; but a removal that ends with "SelfDelete.bat"
+// removed the whole set, and the sub-packages' folders go with the master's
+// (from index 1: the master's folder holds the launcher copy and is left to
+// the batch file).
+[[nodiscard]] std::optional<int> FirstPackageFolderToDelete(bool reinstallMode, bool uninstallMode,
+                                                            bool writesSelfDelete);
 
 // The batch that removes `folder` and then itself once the launcher ended.
 // The folder is quoted: a path with blanks would otherwise name several

@@ -370,11 +370,14 @@ int CSetupApp::ExitInstance() {
         PumpUntilQuit();
     }
 
-    if (ShouldDeletePackageFolders(commandLine_.IsReinstallMode(),
-                                   commandLine_.IsUninstallMode()) &&
-        !packages_.empty()) {
+    const bool writesSelfDelete =
+        wizardRan_ && ShouldWriteSelfDelete(PackageCount(), commandLine_.IsReinstallMode(),
+                                            commandLine_.IsUninstallMode(), error_.code);
+    const std::optional<int> firstFolder = FirstPackageFolderToDelete(
+        commandLine_.IsReinstallMode(), commandLine_.IsUninstallMode(), writesSelfDelete);
+    if (firstFolder && !packages_.empty()) {
         if (components_.folders != nullptr) {
-            components_.folders->DeletePackageFolders(*this);
+            components_.folders->DeletePackageFolders(*this, *firstFolder);
         } else {
             log_.Write(kLogSteps,
                        L"KOV (c): Package folder clean-up is not part of this build.\r\n");
@@ -383,8 +386,7 @@ int CSetupApp::ExitInstance() {
 
     log_.Write(kLogErrors, StopBanner(support::LocalTimestamp()));
 
-    if (wizardRan_ &&
-        ShouldWriteSelfDelete(PackageCount(), commandLine_.IsUninstallMode(), error_.code)) {
+    if (writesSelfDelete) {
         WriteSelfDeleteBatch();
     }
     return static_cast<int>(error_.code);

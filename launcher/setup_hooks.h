@@ -58,9 +58,9 @@ public:
     // it cannot be determined. Called once, while the first package record
     // is built.
     [[nodiscard]] virtual support::FolderPath PrepareBaseFolder(CSetupApp& app) = 0;
-    // At exit: deletes the folders of packages whose product is not
-    // installed.
-    virtual void DeletePackageFolders(CSetupApp& app) = 0;
+    // At exit: deletes the folders of the packages from index
+    // `firstPackage` on whose product is not installed.
+    virtual void DeletePackageFolders(CSetupApp& app, int firstPackage) = 0;
 };
 
 // A constructed wizard, run once.

@@ -270,8 +270,11 @@ TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheM
         EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
         EXPECT_EQ(RecordedProperties(*package), Properties{}) << package->file;
     }
-    // The master folder holds the launcher copy that started this removal;
-    // the batch file removes it once the launcher has ended, then itself.
+    // The sub-packages' folders went at exit. The master folder holds the
+    // launcher copy that started this removal; the batch file removes it
+    // once the launcher has ended, then itself.
+    EXPECT_FALSE(FolderExists(PackageFolder(B()))) << removal.LauncherLines();
+    EXPECT_FALSE(FolderExists(PackageFolder(C()))) << removal.LauncherLines();
     const std::wstring batch = CommonDataFolder() + L"\\SelfDelete.bat";
     EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), 10000)) << Narrow(PackageFolder(A()));
     EXPECT_TRUE(WaitUntilGone(batch, 10000)) << Narrow(batch);

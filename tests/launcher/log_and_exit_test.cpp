@@ -96,13 +96,26 @@ TEST(ErrorRecord, StoresAndThreadExitCodes) {
 }
 
 TEST(ExitDecisions, FolderCleanUpAndSelfDelete) {
-    EXPECT_TRUE(ShouldDeletePackageFolders(false, false));
-    EXPECT_FALSE(ShouldDeletePackageFolders(true, false));
-    EXPECT_FALSE(ShouldDeletePackageFolders(false, true));
-    EXPECT_TRUE(ShouldWriteSelfDelete(2, true, 0));
-    EXPECT_FALSE(ShouldWriteSelfDelete(1, true, 0));
-    EXPECT_FALSE(ShouldWriteSelfDelete(2, false, 0));
-    EXPECT_FALSE(ShouldWriteSelfDelete(2, true, 3));
+    struct Case {
+        bool reinstall, uninstall, selfDelete;
+        std::optional<int> firstFolder;
+    };
+    const Case cases[] = {
+        {false, false, false, 0},
+        {true, false, false, std::nullopt},
+        {false, true, false, std::nullopt}, // a failed removal keeps them
+        {false, true, true, 1},             // the removed set: all but the master's
+        {true, true, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstPackageFolderToDelete(c.reinstall, c.uninstall, c.selfDelete), c.firstFolder)
+            << c.reinstall << c.uninstall << c.selfDelete;
+    }
+    EXPECT_TRUE(ShouldWriteSelfDelete(2, false, true, 0));
+    EXPECT_FALSE(ShouldWriteSelfDelete(1, false, true, 0));
+    EXPECT_FALSE(ShouldWriteSelfDelete(2, false, false, 0));
+    EXPECT_FALSE(ShouldWriteSelfDelete(2, false, true, 3));
+    EXPECT_FALSE(ShouldWriteSelfDelete(2, true, true, 0)); // /f wins: a repair
     EXPECT_EQ(SelfDeleteBatchText(L"C:\\Documents and Settings\\All Users\\Tarsyn\\{A}"),
               L"@ECHO OFF\n rmdir /S /Q \"C:\\Documents and Settings\\All Users\\Tarsyn\\{A}\"\n"
               L" DEL \"%~f0\"");

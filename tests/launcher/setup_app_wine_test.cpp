@@ -326,7 +326,9 @@ public:
         steps_.push_back("base folder prepared");
         return support::FolderPath(base_);
     }
-    void DeletePackageFolders(CSetupApp&) override { steps_.push_back("package folders deleted"); }
+    void DeletePackageFolders(CSetupApp&, int firstPackage) override {
+        steps_.push_back("package folders deleted from " + std::to_string(firstPackage));
+    }
 
 private:
     std::wstring base_;
@@ -338,7 +340,22 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
     ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
     const std::wstring master = base + L"\\" + testsupport::Fixture("recorder-a").PackageCode();
     const std::wstring batch = base + L"\\SelfDelete.bat";
-    for (const bool uninstall : {false, true}) {
+    struct Case {
+        const wchar_t* arguments;
+        const char* cleanUp; // the clean-up step at exit, nullptr for none
+        bool selfDelete;
+    };
+    const Case cases[] = {
+        {L"/qn", "package folders deleted from 0", false},
+        // The set was removed: the sub-packages' folders go at exit, the
+        // master's (the path has a blank) with the batch, which then
+        // removes itself.
+        {L"/qn /x", "package folders deleted from 1", true},
+        // Repair wins over removal: the products stay, with their folders.
+        {L"/qn /x /fa", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.arguments));
         ASSERT_TRUE(CreateDirectoryW(master.c_str(), nullptr) ||
                     GetLastError() == ERROR_ALREADY_EXISTS);
         ASSERT_TRUE(testsupport::WriteFileBytes(master + L"\\left.txt", "x"));
@@ -348,18 +365,21 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
         components.environment = std::make_unique<ScriptedChecks>("none", ran);
         components.folders = std::make_unique<ScratchFolders>(base, steps);
         components.wizard = std::make_unique<RecordingWizard>(steps);
-        EXPECT_EQ(Run(uninstall ? L"/qn /x" : L"/qn", std::move(components)), 0);
-        if (!uninstall) {
-            EXPECT_EQ(steps.front(), "base folder prepared");
-            EXPECT_EQ(steps.back(), "package folders deleted");
+        EXPECT_EQ(Run(c.arguments, std::move(components)), 0);
+        EXPECT_EQ(steps.front(), "base folder prepared");
+        const auto cleanUps =
+            std::count_if(steps.begin(), steps.end(), [](const std::string& step) {
+                return step.starts_with("package folders deleted");
+            });
+        EXPECT_EQ(cleanUps, c.cleanUp != nullptr ? 1 : 0);
+        if (c.cleanUp != nullptr) {
+            EXPECT_EQ(steps.back(), c.cleanUp);
+        }
+        if (!c.selfDelete) {
             EXPECT_TRUE(testsupport::FolderExists(master));
             EXPECT_FALSE(testsupport::FileExists(batch));
             continue;
         }
-        // After a removal of the package set the folders stay for the
-        // batch, which removes the master's folder (the path has a blank)
-        // and then itself.
-        EXPECT_EQ(std::count(steps.begin(), steps.end(), "package folders deleted"), 0);
         bool gone = false;
         for (int attempt = 0; attempt < 200 && !gone; ++attempt) {
             gone = !testsupport::FolderExists(master) && !testsupport::FileExists(batch);
