@@ -12,7 +12,16 @@ std::vector<ExtractionItem> BuildExtractionList(const std::vector<PackageCandida
     }
     for (std::size_t i = 0; i < packages.size(); ++i) {
         const PackageCandidate& package = packages[i];
-        if (!package.selected || package.hasPackageFile) {
+        if (!package.selected) {
+            continue;
+        }
+        if (package.hasPackageFile) {
+            // A folder left by an earlier run (a product removed without the
+            // launcher) holds the .msi, but no transform in this language:
+            // without one the product would install in English.
+            if (package.newInstallNeedsTransform) {
+                items.push_back(ExtractionItem{static_cast<int>(i), 0});
+            }
             continue;
         }
         // A resource too small for its prefix counts as no bytes, not as a

@@ -26,6 +26,9 @@ struct PackageCandidate {
     bool hasPackageFile = false; // extracted already (this or an earlier run)
     bool resourceFound = false;
     std::uint32_t resourceSize = 0; // bytes of the cabinet resource
+    // The run writes a language transform, and the package's product is not
+    // installed yet: it is about to be installed in the chosen language.
+    bool newInstallNeedsTransform = false;
 };
 
 struct ExtractionItem {
@@ -35,8 +38,10 @@ struct ExtractionItem {
     std::uint32_t bytes = 0;
 };
 
-// Nothing in a repair; otherwise every selected package without a package
-// file, in order.
+// Nothing in a repair; otherwise, in order, every selected package without
+// a package file, and every selected package with one (0 bytes: only its
+// transform is written) whose new installation needs the language
+// transform.
 [[nodiscard]] std::vector<ExtractionItem>
 BuildExtractionList(const std::vector<PackageCandidate>& packages, bool repair);
 

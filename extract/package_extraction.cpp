@@ -66,12 +66,19 @@ public:
 
     void BuildList(wizard::CWizardDialog& wizard) override {
         transformAllowed_ = wizard.IsNewInstall() || wizard.IsMaintenance();
+        const launcher::SetupLanguage* language = app_.Languages().Selected();
+        const bool writesTransform =
+            language != nullptr && WritesLanguageTransform(app_.IsMultiLanguage(),
+                                                           transformAllowed_, language->languageId);
         std::vector<PackageCandidate> candidates;
         for (int i = 0; i < app_.PackageCount(); ++i) {
             const launcher::PackageState& package = app_.Package(i);
             PackageCandidate candidate;
             candidate.selected = package.IsSelected();
             candidate.hasPackageFile = !package.PackageFile().empty();
+            candidate.newInstallNeedsTransform = writesTransform && candidate.hasPackageFile &&
+                                                 !package.TransformPattern().empty() &&
+                                                 !app_.Products().IsProductInstalled(package);
             candidate.resourceSize =
                 CabinetBytes(app_.Module(), package.PackageResourceName(), candidate.resourceFound);
             candidates.push_back(candidate);

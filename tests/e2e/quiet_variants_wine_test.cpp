@@ -184,17 +184,34 @@ TEST_F(QuietVariants, MultiLanguageInstallSendsTheLanguageAndItsTransform) {
         const wchar_t* code;      // INSTALLER_LANGUAGE
         const wchar_t* transform; // TRANSFORMS and the file beside each .msi; null for none
         int transformLanguage;
+        // The package folders already hold the .msi files, as an earlier
+        // run leaves them when its products were removed without the
+        // launcher.
+        bool earlierExtraction = false;
     };
     const Case cases[] = {
         {L"German", L"de", L"Transform_de.mst", 1031},
         {L"Japanese", L"ja", L"Transform_ja.mst", 1041},
         // English needs no transform.
         {L"English", L"en", nullptr, 0},
+        // The .msi files are not extracted again, but the transform is
+        // written: otherwise the products would install in English.
+        {L"German", L"de", L"Transform_de.mst", 1031, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.language));
+        SCOPED_TRACE(Narrow(c.language) +
+                     (c.earlierExtraction ? " after an earlier extraction" : ""));
         CleanProducts clean;
         RemoveFolders();
+        if (c.earlierExtraction) {
+            for (const FixturePackage* package : {&A(), &B(), &C()}) {
+                const std::wstring folder = PackageFolder(*package);
+                ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << Narrow(folder);
+                ASSERT_TRUE(::CopyFileW(package->MsiPath().c_str(),
+                                        (folder + L"\\" + Wide(package->file) + L".msi").c_str(),
+                                        TRUE));
+            }
+        }
         const SetupRun run = RunSetup(*multi_, L"/qn lang=" + std::wstring(c.language));
         ASSERT_TRUE(run.process.started) << run.process.diagnostics;
         if (c.transform != nullptr && !RunningUnderWine()) {

@@ -13,20 +13,24 @@ namespace {
 
 TEST(ExtractionList, TakesSelectedPackagesNotYetExtracted) {
     const std::vector<PackageCandidate> packages = {
-        {true, false, true, 1004},  // 0: taken
-        {false, false, true, 2004}, // 1: not selected
-        {true, true, true, 3004},   // 2: extracted before
-        {true, false, false, 0},    // 3: resource missing: 0 bytes
-        {true, false, true, 2},     // 4: shorter than its prefix
+        {true, false, true, 1004},       // 0: taken
+        {false, false, true, 2004},      // 1: not selected
+        {true, true, true, 3004},        // 2: extracted before
+        {true, false, false, 0},         // 3: resource missing: 0 bytes
+        {true, false, true, 2},          // 4: shorter than its prefix
+        {true, true, true, 5004, true},  // 5: extracted before, needs its transform
+        {false, true, true, 6004, true}, // 6: the same, not selected
     };
     const std::vector<ExtractionItem> items = BuildExtractionList(packages, false);
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].package, 0);
     EXPECT_EQ(items[0].bytes, 1000u);
     EXPECT_EQ(items[1].package, 3);
     EXPECT_EQ(items[1].bytes, 0u);
     EXPECT_EQ(items[2].package, 4);
     EXPECT_EQ(items[2].bytes, 0u);
+    EXPECT_EQ(items[3].package, 5); // only the transform: no cabinet bytes
+    EXPECT_EQ(items[3].bytes, 0u);
     EXPECT_TRUE(BuildExtractionList(packages, true).empty());
 }
 
