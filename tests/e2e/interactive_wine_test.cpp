@@ -103,9 +103,10 @@ std::wstring ScreenshotFolder(const std::wstring& language) {
 
 // ------------------------------------------------------------ the fixture
 
-// Products removed behind the launcher's back keep their package folders;
-// a launcher that finds a package there skips extracting it, and with it
-// writing the language transform. Every run starts without them.
+// Products removed behind the launcher's back (CleanProducts) keep their
+// package folders, and a launcher that finds a package there does not
+// extract it again. Every run starts without them, so that each walk
+// extracts every package and the Unpack page has its work to show.
 class NoPackageFolders {
 public:
     NoPackageFolders() { Remove(); }
