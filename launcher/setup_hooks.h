@@ -68,8 +68,9 @@ class WizardSession {
 public:
     virtual ~WizardSession() = default;
     // Runs the wizard modally on the application thread. True once the
-    // wizard window was shown, whatever the user then did in it; false when
-    // the window could not be created, with GetLastError() telling why.
+    // wizard window was created (it stays hidden in runs without full UI),
+    // whatever then happened in it; false when the window could not be
+    // created, with GetLastError() telling why.
     [[nodiscard]] virtual bool RunModal() = 0;
 };
 
