@@ -14,17 +14,16 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <ostream>
 #include <set>
 #include <thread>
 #include <vector>
 
-#include "launcher/package_state.h"
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
 #include "tests/testsupport/window_capture.h"
 #include "tests/testsupport/window_driver.h"
+#include "tests/wizard/wizard_test_app.h"
 #include "wizard/finish_page.h"
 #include "wizard/page_controls.h"
 #include "wizard/page_factory.h"
@@ -36,133 +35,13 @@
 namespace wizard {
 namespace {
 
+using test::kRunOnUiThread;
+using test::TestApp;
+using test::TestWizard;
 using testsupport::SaveWindowBitmap;
 
 using namespace std::chrono_literals;
 using namespace string_ids;
-
-// ------------------------------------------------------------ application
-
-class ModuleStrings : public launcher::StringSource {
-public:
-    std::wstring LoadText(unsigned id, int languageId) const override {
-        return support::LoadResourceString(::GetModuleHandleW(nullptr), id,
-                                           static_cast<LANGID>(languageId));
-    }
-};
-
-class NoProducts : public launcher::InstalledProductQuery {
-public:
-    bool IsProductInstalled(const launcher::PackageState&) const override { return false; }
-    bool InstalledPackageCode(const launcher::PackageState&, std::wstring&) const override {
-        return false;
-    }
-};
-
-class NamedPackages : public launcher::PackageSources {
-public:
-    explicit NamedPackages(std::map<std::wstring, std::wstring> strings)
-        : strings_(std::move(strings)) {}
-    std::wstring ReadPackageString(const std::wstring& name) override {
-        const auto found = strings_.find(name);
-        return found == strings_.end() ? L"" : found->second;
-    }
-    const launcher::InstalledProductQuery& Products() const override { return products_; }
-    support::FolderPath CommonDataFolder() override { return {}; }
-    std::vector<std::wstring> FindFiles(const support::FolderPath&, const std::wstring&) override {
-        return {};
-    }
-
-private:
-    std::map<std::wstring, std::wstring> strings_;
-    NoProducts products_;
-};
-
-// Packages with the given names; `installed` lists the indexes whose
-// product the installer reports as installed.
-class TestApp : public WizardContext {
-public:
-    TestApp(std::vector<std::wstring> names, std::vector<std::wstring> arguments, LANGID language,
-            std::set<int> installed = {}, bool multiLanguage = true)
-        : installed_(std::move(installed)), multiLanguage_(multiLanguage) {
-        commandLine_.ParseArguments(arguments);
-        languages_.SetStringSource(&strings_);
-        (void)languages_.SelectByLanguageId(language);
-        std::map<std::wstring, std::wstring> strings;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            strings[L"PRODUCT_NAME_" + std::to_wstring(i)] = names[i];
-            strings[L"PACKAGE_CODE_" + std::to_wstring(i)] = L"{CODE-" + std::to_wstring(i) + L"}";
-        }
-        NamedPackages sources(strings);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            packages_.emplace_back(sources, launcher::PackageNamesForIndex(static_cast<int>(i)),
-                                   i == 0, launcher::SelectionModes{}, false);
-        }
-    }
-
-    const launcher::CSetupAppCommandLineInfo& CommandLine() const override { return commandLine_; }
-    launcher::LanguageTable& Languages() override { return languages_; }
-    bool IsMultiLanguage() const override { return multiLanguage_; }
-    std::wstring ProductName() const override { return packages_[0].ProductName(); }
-    int PackageCount() const override { return static_cast<int>(packages_.size()); }
-    launcher::PackageState& Package(int index) override {
-        return packages_[static_cast<std::size_t>(index)];
-    }
-    bool IsProductInstalled(int index) const override { return installed_.count(index) != 0; }
-    launcher::SetupError Error() const override {
-        std::lock_guard lock(mutex_);
-        return error_;
-    }
-    void SetError(const launcher::SetupError& error) override {
-        std::lock_guard lock(mutex_);
-        error_ = error;
-    }
-    void SetSetupResult(std::uint32_t code) override { SetError(launcher::FailureRecord(code)); }
-    void ReportSetupError() override {
-        std::lock_guard lock(mutex_);
-        error_.reported = true;
-        ++reports;
-    }
-    void WriteLog(int level, const std::wstring& line) override {
-        std::lock_guard lock(mutex_);
-        if (level == 3) {
-            log_.push_back(line);
-        }
-    }
-    bool PumpMessage() override {
-        MSG message{};
-        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
-            return false;
-        }
-        const HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (root == nullptr || !::IsDialogMessageW(root, &message)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-        return true;
-    }
-    bool Logged(const std::wstring& text) const {
-        std::lock_guard lock(mutex_);
-        for (const std::wstring& line : log_) {
-            if (line == L"KOV (c): " + text + L"\r\n") {
-                return true;
-            }
-        }
-        return false;
-    }
-    int reports = 0;
-
-private:
-    mutable std::mutex mutex_;
-    std::set<int> installed_;
-    bool multiLanguage_;
-    launcher::CSetupAppCommandLineInfo commandLine_;
-    ModuleStrings strings_;
-    launcher::LanguageTable languages_;
-    std::vector<launcher::PackageState> packages_;
-    launcher::SetupError error_;
-    std::vector<std::wstring> log_;
-};
 
 // ------------------------------------------------------------ work behind the pages
 
@@ -212,30 +91,6 @@ public:
 };
 
 // ------------------------------------------------------------ driver
-
-constexpr UINT kRunOnUiThread = WM_APP + 41;
-
-class TestWizard : public CWizardDialog {
-public:
-    using CWizardDialog::CWizardDialog;
-    std::atomic<HWND> window{nullptr};
-
-protected:
-    BOOL OnInitDialog() override {
-        window = nullptr;
-        const BOOL result = CWizardDialog::OnInitDialog();
-        window = Window();
-        return result;
-    }
-    INT_PTR OnMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) override {
-        if (message == kRunOnUiThread) {
-            (*reinterpret_cast<std::function<void()>*>(lParam))();
-            handled = true;
-            return TRUE;
-        }
-        return FALSE;
-    }
-};
 
 std::wstring StringIn(unsigned id, LANGID language) {
     return support::LoadResourceString(::GetModuleHandleW(nullptr), id, language);
