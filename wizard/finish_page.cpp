@@ -13,13 +13,8 @@ FinishWizardPage::FinishWizardPage(CWizardDialog& wizard, const PageSettings& se
 
 void FinishWizardPage::CreateControls(HWND parent, int width, int height) {
     CWizardDialog& wizard = Wizard();
-    icon_ = CreatePageControl(parent, L"Static", SS_ICON, {0, 10, 48, 58}, nullptr);
-    productIcon_ =
-        LoadProductIcon(settings_.resources ? settings_.resources : ::GetModuleHandleW(nullptr),
-                        wizard.App().IsMultiLanguage());
-    if (productIcon_) {
-        ::SendMessageW(icon_, STM_SETICON, reinterpret_cast<WPARAM>(productIcon_.get()), 0);
-    }
+    icon_ = CreateProductIconControl(parent, settings_.resources, wizard.App().IsMultiLanguage(),
+                                     productIcon_);
     title_ =
         CreatePageControl(parent, L"Static", SS_LEFT, {63, 13, width, 33}, wizard.HeadingFont());
     message_ =

@@ -85,6 +85,15 @@ UniqueIcon LoadProductIcon(HMODULE module, bool multiLanguage) {
                                                  kProductIconSize, LR_DEFAULTCOLOR));
 }
 
+HWND CreateProductIconControl(HWND parent, HMODULE module, bool multiLanguage, UniqueIcon& icon) {
+    const HWND control = CreatePageControl(parent, L"Static", SS_ICON, {0, 10, 48, 58}, nullptr);
+    icon = LoadProductIcon(module != nullptr ? module : ::GetModuleHandleW(nullptr), multiLanguage);
+    if (icon) {
+        ::SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon.get()), 0);
+    }
+    return control;
+}
+
 RunModes CurrentModes(const CWizardDialog& wizard) {
     return RunModes{wizard.IsUninstall(), wizard.IsRepair(), wizard.IsProductInstalled()};
 }

@@ -37,6 +37,12 @@ void SetControlText(HWND control, const std::wstring& text);
 // any step fails (the page's icon then stays empty).
 [[nodiscard]] UniqueIcon LoadProductIcon(HMODULE module, bool multiLanguage);
 
+// The icon control of the Welcome and Finish pages at (0, 10, 48, 58) of
+// `parent`, showing LoadProductIcon's icon of `module` (the launcher itself
+// when null). The icon goes into `icon`, which must outlive the control:
+// the control only borrows it. Null when the control cannot be created.
+HWND CreateProductIconControl(HWND parent, HMODULE module, bool multiLanguage, UniqueIcon& icon);
+
 // The run modes as the wizard answers them (see CWizardDialog::Modes).
 [[nodiscard]] RunModes CurrentModes(const CWizardDialog& wizard);
 

@@ -13,13 +13,8 @@ WelcomeWizardPage::WelcomeWizardPage(CWizardDialog& wizard, const PageSettings& 
 
 void WelcomeWizardPage::CreateControls(HWND parent, int width, int) {
     CWizardDialog& wizard = Wizard();
-    icon_ = CreatePageControl(parent, L"Static", SS_ICON, {0, 10, 48, 58}, nullptr);
-    productIcon_ =
-        LoadProductIcon(settings_.resources ? settings_.resources : ::GetModuleHandleW(nullptr),
-                        wizard.App().IsMultiLanguage());
-    if (productIcon_) {
-        ::SendMessageW(icon_, STM_SETICON, reinterpret_cast<WPARAM>(productIcon_.get()), 0);
-    }
+    icon_ = CreateProductIconControl(parent, settings_.resources, wizard.App().IsMultiLanguage(),
+                                     productIcon_);
     heading_ =
         CreatePageControl(parent, L"Static", SS_LEFT, {63, 18, width, 38}, wizard.BodyFont());
     // The product name is set once: a language switch does not change it.
