@@ -197,7 +197,7 @@ struct Walk {
 // Wine's Windows Installer lets a transform pass that it cannot open; the
 // fixtures carry only placeholder transforms, which Windows refuses.
 bool PlaceholderTransformsPass() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return testsupport::RunningUnderWine();
 }
 
 void PrintTo(const Walk& param, std::ostream* out) {

@@ -229,10 +229,7 @@ inline bool IsMachine64Bit() {
            info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_ARM64;
 }
 
-// The tests run under Wine (its loader exports wine_get_version).
-inline bool RunningUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+using testsupport::RunningUnderWine;
 
 // Waits up to `timeoutMs` for `path` (file or folder) to disappear.
 inline bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {

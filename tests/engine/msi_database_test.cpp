@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/msi_database.h"
+#include "tests/testsupport/test_support.h"
 
 namespace engine {
 namespace {
@@ -260,12 +261,8 @@ TEST_F(StatementTest, TextListOfTheWrongLengthBindsNothing) {
     }
 }
 
-bool RunsUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 TEST_F(StatementTest, QuestionMarksWithoutParametersFailToExecute) {
-    if (RunsUnderWine()) {
+    if (testsupport::RunningUnderWine()) {
         GTEST_SKIP() << "Wine's msi.dll crashes executing a view whose '?' have no record";
     }
     ICBSMSIDatabaseQuery query(database->Handle(),

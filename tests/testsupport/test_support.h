@@ -256,6 +256,15 @@ struct ResourceId {
 [[nodiscard]] std::optional<std::vector<std::uint8_t>>
 ReadResource(const std::wstring& exe, LPCWSTR type, LPCWSTR name, LANGID language);
 
+// ------------------------------------------------------------ test bed
+
+// The test runs under Wine (its loader exports wine_get_version), for the
+// checks that differ from Windows. Inline, so that tests not linked with
+// this library can ask too.
+[[nodiscard]] inline bool RunningUnderWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 // ---------------------------------------------------------------- text
 
 [[nodiscard]] std::wstring Widen(std::string_view utf8);
