@@ -447,4 +447,22 @@ TextList SplitAnyOf(const std::wstring& text, const std::wstring& set, bool skip
     return pieces;
 }
 
+// Installer property values ---------------------------------------------------
+
+std::wstring QuoteMsiValue(const std::wstring& value) {
+    // Windows Installer reads "" inside a quoted value as one literal quote.
+    std::wstring quoted = L"\"";
+    for (const wchar_t c : value) {
+        quoted += c;
+        if (c == L'"') {
+            quoted += L'"';
+        }
+    }
+    return quoted + L"\"";
+}
+
+std::wstring MsiPropertyFragment(const std::wstring& name, const std::wstring& value) {
+    return name + L"=" + QuoteMsiValue(value) + L" ";
+}
+
 } // namespace support

@@ -105,4 +105,16 @@ bool SplitAtLastOf(const std::wstring& text, const std::wstring& set, std::wstri
 [[nodiscard]] TextList SplitAnyOf(const std::wstring& text, const std::wstring& set,
                                   bool skipEmpty);
 
+// Installer property values ---------------------------------------------------
+
+// `value` as a quoted Windows Installer property value: enclosed in double
+// quotes, with every inner double quote doubled, the way msiexec reads it.
+// Whatever the value holds, it stays one value and cannot start another
+// property.
+[[nodiscard]] std::wstring QuoteMsiValue(const std::wstring& value);
+
+// The property fragment NAME="value" followed by one blank, the value quoted
+// as by QuoteMsiValue.
+[[nodiscard]] std::wstring MsiPropertyFragment(const std::wstring& name, const std::wstring& value);
+
 } // namespace support

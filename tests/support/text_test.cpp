@@ -4,6 +4,8 @@
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/text.h"
 
@@ -309,6 +311,66 @@ TEST(SplitTest, SplitAnyOfAddsNoPieceAfterATrailingSeparator) {
         EXPECT_EQ(SplitAnyOf(c.text, c.separator, c.skipEmpty), c.expected)
             << testing::PrintToString(c.text) << " skip=" << c.skipEmpty;
     }
+}
+
+// Reads a property string the way msiexec does: NAME=value pairs separated by
+// blanks, a value in double quotes may hold blanks, and "" inside it is one
+// literal quote. Independent of the code under test.
+std::vector<std::pair<std::wstring, std::wstring>> ReadProperties(const std::wstring& text) {
+    std::vector<std::pair<std::wstring, std::wstring>> properties;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == L' ') {
+            ++i;
+            continue;
+        }
+        const std::size_t equals = text.find(L'=', i);
+        if (equals == std::wstring::npos) {
+            break;
+        }
+        std::wstring name = text.substr(i, equals - i);
+        std::wstring value;
+        i = equals + 1;
+        if (i < text.size() && text[i] == L'"') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == L'"' && i + 1 < text.size() && text[i + 1] == L'"') {
+                    value += L'"';
+                    ++i;
+                } else if (text[i] == L'"') {
+                    ++i;
+                    break;
+                } else {
+                    value += text[i];
+                }
+            }
+        } else {
+            while (i < text.size() && text[i] != L' ') {
+                value += text[i++];
+            }
+        }
+        properties.emplace_back(std::move(name), std::move(value));
+    }
+    return properties;
+}
+
+TEST(MsiValueTest, EveryValueReadsBackAsOnePropertyWithItsExactText) {
+    const std::wstring values[] = {
+        L"plain",        L"",     L"two words", L"a\" X=\"1",  L"\"unbalanced",
+        L"ends with \"", L"\"\"", L"tab\there", L"  blanks  ", L"\x00e4\x00f6\x00fc \x65e5\x672c",
+    };
+    for (const auto& value : values) {
+        const std::wstring text =
+            MsiPropertyFragment(L"A", value) + MsiPropertyFragment(L"B", L"b");
+        const std::vector<std::pair<std::wstring, std::wstring>> expected = {{L"A", value},
+                                                                             {L"B", L"b"}};
+        EXPECT_EQ(ReadProperties(text), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(MsiValueTest, QuotesAndDoublesInnerQuotes) {
+    EXPECT_EQ(QuoteMsiValue(L""), L"\"\"");
+    EXPECT_EQ(QuoteMsiValue(L"a\"b"), L"\"a\"\"b\"");
+    EXPECT_EQ(MsiPropertyFragment(L"P", L"v"), L"P=\"v\" ");
 }
 
 } // namespace
