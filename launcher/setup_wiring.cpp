@@ -10,6 +10,7 @@
 #include "extract/package_extraction.h"
 #include "launcher/launcher_main.h"
 #include "launcher/resource_layout.h"
+#include "servers/server_pages.h"
 #include "wizard/page_factory.h"
 #include "wizard/page_plan.h"
 #include "wizard/wizard_dialog.h"
@@ -151,7 +152,8 @@ SetupComponents MakeCompleteSetupComponents() {
     components.folders = extract::MakePackageFolders();
     components.wizard = std::make_unique<wizard::LauncherWizardFactory>(
         [](CSetupApp& app) { return extract::MakeExtractionJob(app); },
-        [](CSetupApp& app) { return MakeInstallSequence(app); });
+        [](CSetupApp& app) { return MakeInstallSequence(app); },
+        [](CSetupApp& app) { return servers::MakeServerPages(app); });
     return components;
 }
 

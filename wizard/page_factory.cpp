@@ -32,10 +32,10 @@ class LauncherSession : public launcher::WizardSession {
 public:
     LauncherSession(launcher::CSetupApp& app, const std::wstring& title,
                     std::unique_ptr<ExtractionJob> extraction,
-                    std::unique_ptr<InstallSequence> install)
+                    std::unique_ptr<InstallSequence> install, ServerPageMaker serverPages)
         : context_(app), extraction_(std::move(extraction)), install_(std::move(install)),
-          pages_(
-              PageSettings{app.WelcomeTextId(), app.Module(), extraction_.get(), install_.get()}),
+          pages_(PageSettings{app.WelcomeTextId(), app.Module(), extraction_.get(), install_.get()},
+                 std::move(serverPages)),
           dialog_(context_, pages_, title, nullptr) {}
 
     bool RunModal() override { return dialog_.DoModal() != -1; }
@@ -64,21 +64,33 @@ std::unique_ptr<WizardPageBase> LauncherPageFactory::CreatePage(PageKind kind,
     case PageKind::Finish:
         return std::make_unique<FinishWizardPage>(wizard, settings_);
     case PageKind::Backup:
-        return std::make_unique<PassThroughPage>(wizard, L"BackupSettings");
+        return ServerPageOrPassThrough(kind, wizard, L"BackupSettings");
     case PageKind::ServiceConfiguration:
-        return std::make_unique<PassThroughPage>(wizard, L"ServiceConfiguration");
+        return ServerPageOrPassThrough(kind, wizard, L"ServiceConfiguration");
     case PageKind::ClusterConfiguration:
-        return std::make_unique<PassThroughPage>(wizard, L"ClusterConfiguration");
+        return ServerPageOrPassThrough(kind, wizard, L"ClusterConfiguration");
     case PageKind::Empty:
         break;
     }
     return nullptr;
 }
 
+std::unique_ptr<WizardPageBase>
+LauncherPageFactory::ServerPageOrPassThrough(PageKind kind, CWizardDialog& wizard,
+                                             const wchar_t* name) const {
+    if (serverPages_) {
+        if (auto page = serverPages_(kind, wizard)) {
+            return page;
+        }
+    }
+    return std::make_unique<PassThroughPage>(wizard, name);
+}
+
 std::unique_ptr<launcher::WizardSession> LauncherWizardFactory::Create(launcher::CSetupApp& app,
                                                                        const std::wstring& title) {
     return std::make_unique<LauncherSession>(app, title, extraction_ ? extraction_(app) : nullptr,
-                                             install_ ? install_(app) : nullptr);
+                                             install_ ? install_(app) : nullptr,
+                                             serverPages_ ? serverPages_(app) : ServerPageMaker{});
 }
 
 } // namespace wizard

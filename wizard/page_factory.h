@@ -12,13 +12,20 @@
 
 namespace wizard {
 
-// Makes the Welcome, Sub-packages, Unpack, Install and Finish pages. The
-// server settings pages (Backup, Service and Cluster configuration) are not
-// part of this factory: their slots get a page that advances at once.
+// Makes the page of a server settings slot (Backup, Service or Cluster
+// configuration) for one wizard, or null when the build has no page for that
+// slot. Supplied from above the wizard, where the server pages live.
+using ServerPageMaker =
+    std::function<std::unique_ptr<WizardPageBase>(PageKind kind, CWizardDialog& wizard)>;
+
+// Makes the Welcome, Sub-packages, Unpack, Install and Finish pages, and the
+// server settings pages through `serverPages`. A server slot without a page
+// gets one that logs so and advances at once.
 class LauncherPageFactory : public PageFactory {
 public:
     // `settings` is copied; what it points to must outlive the pages.
-    explicit LauncherPageFactory(PageSettings settings) : settings_(settings) {}
+    explicit LauncherPageFactory(PageSettings settings, ServerPageMaker serverPages = {})
+        : settings_(settings), serverPages_(std::move(serverPages)) {}
 
     [[nodiscard]] std::unique_ptr<WizardPageBase> CreatePage(PageKind kind,
                                                              CWizardDialog& wizard) const override;
@@ -26,7 +33,11 @@ public:
     [[nodiscard]] const PageSettings& Settings() const { return settings_; }
 
 private:
+    [[nodiscard]] std::unique_ptr<WizardPageBase>
+    ServerPageOrPassThrough(PageKind kind, CWizardDialog& wizard, const wchar_t* name) const;
+
     PageSettings settings_;
+    ServerPageMaker serverPages_;
 };
 
 // The run sequence's wizard: the launcher's pages over the application
@@ -37,9 +48,13 @@ public:
     // may be empty (or return null) while that work is not part of the build.
     using ExtractionMaker = std::function<std::unique_ptr<ExtractionJob>(launcher::CSetupApp&)>;
     using InstallMaker = std::function<std::unique_ptr<InstallSequence>(launcher::CSetupApp&)>;
+    // Makes the server settings pages of one run over the application object.
+    using ServerPagesMaker = std::function<ServerPageMaker(launcher::CSetupApp&)>;
 
-    LauncherWizardFactory(ExtractionMaker extraction = {}, InstallMaker install = {})
-        : extraction_(std::move(extraction)), install_(std::move(install)) {}
+    LauncherWizardFactory(ExtractionMaker extraction = {}, InstallMaker install = {},
+                          ServerPagesMaker serverPages = {})
+        : extraction_(std::move(extraction)), install_(std::move(install)),
+          serverPages_(std::move(serverPages)) {}
 
     [[nodiscard]] std::unique_ptr<launcher::WizardSession>
     Create(launcher::CSetupApp& app, const std::wstring& title) override;
@@ -47,6 +62,7 @@ public:
 private:
     ExtractionMaker extraction_;
     InstallMaker install_;
+    ServerPagesMaker serverPages_;
 };
 
 } // namespace wizard
