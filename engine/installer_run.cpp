@@ -87,8 +87,9 @@ UINT ReinstallProduct(const InstallerRunOptions& options, const std::wstring& pr
 }
 
 std::wstring ReadPackageTemplate(const std::wstring& packageFile) {
-    ICBSMSIDatabase database(packageFile, /*create=*/false);
-    return database.GetSummaryProperty(kSummaryTemplate);
+    // Read-only: the package is only looked at, and must stay byte for byte
+    // the file that was extracted.
+    return ReadSummaryText(packageFile, kSummaryTemplate);
 }
 
 std::wstring ReadInstallationType() {

@@ -40,7 +40,7 @@ ICBSMSIDatabase::ICBSMSIDatabase(const std::wstring& path, bool create)
 }
 
 ICBSMSIDatabase::ICBSMSIDatabase(const std::wstring& path, bool create, bool readOnly)
-    : changed_(create), ownsHandle_(true) {
+    : changed_(create), ownsHandle_(true), readOnly_(readOnly && !create) {
     LPCWSTR mode = create ? MSIDBOPEN_CREATEDIRECT : MSIDBOPEN_DIRECT;
     if (readOnly) {
         mode = MSIDBOPEN_READONLY;
@@ -65,7 +65,7 @@ void ICBSMSIDatabase::Open(const std::wstring& path, LPCWSTR persistMode) {
 void ICBSMSIDatabase::Close() {
     if (ownsHandle_ && database_ != 0) {
         // The summary information was opened for update: write it back.
-        if (summaryOpen_ && summary_) {
+        if (summaryOpen_ && summary_ && !readOnly_) {
             ::MsiSummaryInfoPersist(summary_.get());
         }
         // A database that was only read is not committed.
@@ -89,8 +89,9 @@ std::wstring ICBSMSIDatabase::GetSummaryProperty(UINT propertyId) {
         return {};
     }
     if (!summary_) {
-        if (::MsiGetSummaryInformationW(database_, nullptr, kSummaryUpdateCount, summary_.put()) !=
-            ERROR_SUCCESS) {
+        // A read-only database is only read: its summary too.
+        if (::MsiGetSummaryInformationW(database_, nullptr, readOnly_ ? 0 : kSummaryUpdateCount,
+                                        summary_.put()) != ERROR_SUCCESS) {
             return {};
         }
         summaryOpen_ = true;
@@ -113,6 +114,11 @@ std::wstring ICBSMSIDatabase::GetSummaryProperty(UINT propertyId) {
         return {};
     }
     return std::wstring(buffer.data(), size < length ? size : length);
+}
+
+std::wstring ReadSummaryText(const std::wstring& packageFile, UINT propertyId) {
+    ICBSMSIDatabase database(packageFile, /*create=*/false, /*readOnly=*/true);
+    return database.GetSummaryProperty(propertyId);
 }
 
 // Statement ----------------------------------------------------------------------

@@ -26,6 +26,8 @@ using UniqueMsiHandle = support::UniqueHandle<MSIHANDLE, MsiHandleTraits>;
 
 // Summary information property of the platform and languages ("Intel;1033").
 inline constexpr UINT kSummaryTemplate = 7;
+// Summary information property of the package code (a braced GUID).
+inline constexpr UINT kSummaryPackageCode = 9;
 // Status of a statement that had no database to work on.
 inline constexpr UINT kStatusNoDatabase = 1009;
 
@@ -50,8 +52,9 @@ public:
 
     // A summary information property as text, however long; empty when the
     // property is missing, not a string, or the database is not open. The
-    // first call opens the summary information (for update), which is then
-    // written back when an owned database is closed.
+    // first call opens the summary information (for update, unless the
+    // database was opened read-only), which is then written back when an
+    // owned, writable database is closed.
     [[nodiscard]] std::wstring GetSummaryProperty(UINT propertyId);
 
     // Records a change (a transform applied, a row written): an owned
@@ -80,8 +83,14 @@ private:
     MSIHANDLE database_ = 0;
     bool changed_ = false;
     bool ownsHandle_ = false;
+    bool readOnly_ = false;
     std::wstring lastError_;
 };
+
+// A text property of the summary information of `packageFile`, which is
+// opened read-only and left unchanged; empty when the file is no package
+// (missing, cut short, not a database) or the property is no text.
+[[nodiscard]] std::wstring ReadSummaryText(const std::wstring& packageFile, UINT propertyId);
 
 // One SQL statement, prepared and executed on construction. Parameters are
 // given by a format of "%s" (a `const wchar_t*`, may be null) and "%d" (an

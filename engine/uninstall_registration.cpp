@@ -6,6 +6,7 @@
 
 #include "engine/registry_key.h"
 #include "support/file_utilities.h"
+#include "support/folder_security.h"
 
 namespace engine {
 
@@ -41,7 +42,6 @@ public:
         switch (action) {
         case InstallerRegistryAction::Perform:
             Log(L"KOV (c): perform custom installer registry\r\n");
-            support::CopyFileLong(launcher_, copy_, false);
             RedoAfterModify();
             break;
         case InstallerRegistryAction::RedoAfterModify:
@@ -77,15 +77,19 @@ private:
 
     void RedoAfterModify() {
         Log(L"KOV (c): redo-after modify or re-install custom installer registry\r\n");
-        if (!support::FileExists(copy_)) {
-            support::CopyFileLong(launcher_, copy_, false);
+        // The entry makes Add/Remove Programs run the copy elevated: it
+        // names the copy only once the copy is this launcher.
+        if (!PlaceLauncherCopy()) {
+            Log(L"KOV (c): The launcher could not be copied to " + copy_ +
+                L"; the uninstall entry stays with Windows Installer.\r\n");
+            return;
         }
         RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
                               UninstallView());
         if (uninstall.IsOpen()) {
             uninstall.SetDwordValue(L"WindowsInstaller", 0);
-            uninstall.SetStringValue(L"ModifyPath", copy_ + suffix_);
-            uninstall.SetStringValue(L"UninstallString", copy_ + L" /x" + suffix_);
+            uninstall.SetStringValue(L"ModifyPath", LauncherCommand(copy_, suffix_));
+            uninstall.SetStringValue(L"UninstallString", LauncherCommand(copy_, L" /x" + suffix_));
             uninstall.SetStringValue(L"DisplayIcon", icon_);
         }
         if (oldWindows_) {
@@ -95,6 +99,33 @@ private:
                 product.SetStringValue(L"ProductName", L"");
             }
         }
+    }
+
+    // Makes the file at copy_ this launcher: kept when it already is
+    // (also when the running launcher is that copy), else copied to a
+    // temporary name beside it, compared with the launcher and renamed into
+    // place, so that a half-written or foreign file is never left there.
+    bool PlaceLauncherCopy() const {
+        if (support::SameFileContents(launcher_, copy_)) {
+            return true;
+        }
+        if (!support::FolderExists(in_.extractionFolder) &&
+            !support::PrepareProtectedFolder(in_.extractionFolder).ok()) {
+            return false;
+        }
+        const std::wstring random = support::RandomHexName();
+        if (random.empty()) {
+            return false;
+        }
+        const std::wstring temporary = copy_ + L"." + random + L".tmp";
+        const bool placed = ::CopyFileW(launcher_.c_str(), temporary.c_str(), TRUE) &&
+                            support::SameFileContents(launcher_, temporary) &&
+                            ::MoveFileExW(temporary.c_str(), copy_.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!placed) {
+            (void)::DeleteFileW(temporary.c_str());
+        }
+        return placed;
     }
 
     void PrepareRemove() {

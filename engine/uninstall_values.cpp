@@ -39,4 +39,8 @@ std::wstring LauncherCopyPath(const std::wstring& extractionFolder,
     return extractionFolder + L"\\" + FileNameOf(launcherPath);
 }
 
+std::wstring LauncherCommand(const std::wstring& copyPath, const std::wstring& arguments) {
+    return L"\"" + copyPath + L"\"" + arguments;
+}
+
 } // namespace engine

@@ -38,6 +38,11 @@ enum class InstallerRegistryAction {
 
 // The file name (without folder) of `path`, after its last "\\" or "/".
 [[nodiscard]] std::wstring FileNameOf(const std::wstring& path);
+// The command Add/Remove Programs runs for the launcher copy: its path in
+// double quotes (it may hold blanks, as "setup (1).exe" does), then
+// `arguments` (" /x lang=German", or empty).
+[[nodiscard]] std::wstring LauncherCommand(const std::wstring& copyPath,
+                                           const std::wstring& arguments);
 // Extraction folder + "\\" + the launcher's file name.
 [[nodiscard]] std::wstring LauncherCopyPath(const std::wstring& extractionFolder,
                                             const std::wstring& launcherPath);

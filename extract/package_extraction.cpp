@@ -5,7 +5,9 @@
 #include "extract/cabinet_extractor.h"
 #include "extract/extraction_plan.h"
 #include "extract/package_files.h"
+#include "launcher/setup_error.h"
 #include "support/file_utilities.h"
+#include "support/folder_security.h"
 #include "support/text.h"
 #include "wizard/wizard_dialog.h"
 
@@ -15,23 +17,65 @@ namespace {
 
 constexpr unsigned kReadingPackageString = 5; // "Reading contents of package %s"
 
+// Creates or repairs a folder of the package cache (see
+// PrepareProtectedFolder); a folder that cannot be made safe ends the run
+// with "Installation failed." and the Windows error.
+bool Protect(launcher::CSetupApp& app, const std::wstring& path) {
+    const support::ProtectedFolderResult result = support::PrepareProtectedFolder(path);
+    if (!result.movedAsideTo.empty()) {
+        launcher::WriteLog(2,
+                           L"KOV (c): %s was not a folder only administrators can change; "
+                           L"moved aside to %s.\r\n",
+                           path.c_str(), result.movedAsideTo.c_str());
+    }
+    if (result.ok()) {
+        return true;
+    }
+    launcher::WriteLog(1,
+                       L"KOV (c): The folder %s cannot be protected against changes by other "
+                       L"users (error %u).\r\n",
+                       path.c_str(), static_cast<unsigned>(result.error));
+    app.SetSetupError(launcher::kCodeInstallationFailed, result.error, false);
+    return false;
+}
+
 class PackageFolderSteps final : public launcher::PackageFolders {
 public:
-    support::FolderPath PrepareBaseFolder(launcher::CSetupApp&) override {
+    support::FolderPath PrepareBaseFolder(launcher::CSetupApp& app) override {
         wchar_t base[MAX_PATH] = {};
         if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
                                       base))) {
+            // Without it package folders would land in the current folder,
+            // which anyone may have written to.
+            launcher::WriteLog(1,
+                               L"KOV (c): The all-users application data folder is unknown.\r\n");
+            app.SetSetupError(launcher::kCodeInstallationFailed, ERROR_PATH_NOT_FOUND, false);
             return {};
         }
         const std::wstring folder = std::wstring(base) + L"\\Tarsyn";
-        (void)support::CreateFolder(folder);
-        if (support::FolderExists(folder) &&
-            !support::HasExplicitGrant(folder, GENERIC_ALL, L"EVERYONE")) {
-            (void)support::GrantEveryoneFullAccess(folder);
-        }
-        return support::FolderPath(folder);
+        return Protect(app, folder) ? support::FolderPath(folder) : support::FolderPath();
     }
 
+    bool PreparePackageFolder(launcher::CSetupApp& app,
+                              const support::FolderPath& folder) override {
+        const std::wstring path = folder.Text();
+        if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return true; // made protected when the package is extracted
+        }
+        if (!Protect(app, path)) {
+            return false;
+        }
+        // What an earlier run (or someone else) left inside gets the same
+        // protection, or goes.
+        for (const std::wstring& file : support::FindFiles(folder, L"*")) {
+            if (!support::ProtectOrDeleteFile(file)) {
+                launcher::WriteLog(3, L"KOV (c): Removed %s from the package folder.\r\n",
+                                   file.c_str());
+            }
+        }
+        return true;
+    }
     void DeletePackageFolders(launcher::CSetupApp& app, int firstPackage) override {
         for (int i = firstPackage; i < app.PackageCount(); ++i) {
             const launcher::PackageState& package = app.Package(i);

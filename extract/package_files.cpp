@@ -3,15 +3,20 @@
 #include "extract/cabinet_extractor.h"
 #include "extract/extraction_plan.h"
 #include "support/file_utilities.h"
+#include "support/folder_security.h"
 #include "support/win_handle.h"
 
 namespace extract {
 
 namespace {
 
+// The package folder, created or repaired as a protected folder: the
+// launcher hands what it extracts there to Windows Installer elevated.
 bool EnsureFolder(const std::wstring& folder) {
-    return support::CreateFolder(folder) ||
-           (support::CreateParentFolders(folder) && support::CreateFolder(folder));
+    if (!support::FolderExists(support::FilePath(folder).Folder().Text())) {
+        (void)support::CreateParentFolders(folder);
+    }
+    return support::PrepareProtectedFolder(folder).ok();
 }
 
 // Writes the transform resource unchanged. 11 when the disk is full;
@@ -54,8 +59,12 @@ PackageFilesResult ExtractPackageFiles(const std::wstring& resourceName, const s
                                        const std::atomic<bool>& cancel,
                                        const TransformRequest& transform) {
     PackageFilesResult result;
-    // A folder that cannot be created makes the cabinet fail below (1620).
-    (void)EnsureFolder(folder);
+    // Nothing is written into a folder that cannot be created or protected:
+    // the package counts as one whose cabinet failed (1620).
+    if (!EnsureFolder(folder)) {
+        result.code = kExtractBadCabinet;
+        return result;
+    }
     if (extractCabinet) {
         if (cancel.load()) {
             result.code = kExtractCancelled;

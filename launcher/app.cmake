@@ -20,10 +20,12 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/package_resources.cpp
         ${CMAKE_CURRENT_LIST_DIR}/msi_product_query.cpp
         ${CMAKE_CURRENT_LIST_DIR}/setup_app.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/self_delete_batch.cpp
         ${CMAKE_CURRENT_LIST_DIR}/environment_step.cpp
         ${CMAKE_CURRENT_LIST_DIR}/launcher_main.cpp)
     target_link_libraries(launcher_spine_win PUBLIC launcher_spine_core launcher_command_line
-        launcher_console launcher_environment launcher_installed_products support_win msi shell32
+        launcher_console launcher_environment launcher_installed_products engine_msi_database
+        support_win msi shell32
         user32 kernel32)
     target_link_libraries(launcher_win INTERFACE launcher_spine_win)
 

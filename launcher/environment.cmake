@@ -10,6 +10,6 @@ target_link_libraries(launcher_core INTERFACE launcher_environment_rules)
 if(WIN32)
     add_library(launcher_environment STATIC ${CMAKE_CURRENT_LIST_DIR}/environment_checks.cpp)
     target_link_libraries(launcher_environment PUBLIC launcher_environment_rules
-        engine_registry advapi32)
+        engine_registry support_files advapi32)
     target_link_libraries(launcher_win INTERFACE launcher_environment)
 endif()

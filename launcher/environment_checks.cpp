@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/registry_data.h"
+#include "support/system_libraries.h"
 #include "support/win_handle.h"
 
 namespace launcher {
@@ -74,7 +75,7 @@ OsCheckResult CheckOperatingSystem(const std::wstring& osText, const LogSink& lo
 }
 
 bool IsDirect2D11Available() {
-    support::UniqueLibrary library(::LoadLibraryW(L"D2D1.dll"));
+    support::UniqueLibrary library(support::LoadSystemLibrary(L"d2d1.dll"));
     if (!library) {
         return false;
     }
@@ -167,7 +168,7 @@ MembershipAnswer TestCurrentTokenMembership(BuiltinGroup group) {
 }
 
 bool HasInstallRights(const MembershipTest& membershipOverride) {
-    support::UniqueLibrary advapi(::LoadLibraryW(L"advapi32.dll"));
+    support::UniqueLibrary advapi(support::LoadSystemLibrary(L"advapi32.dll"));
     if (!advapi) {
         return false;
     }

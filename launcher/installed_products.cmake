@@ -9,6 +9,6 @@ if(WIN32)
     add_library(launcher_installed_products STATIC
         ${CMAKE_CURRENT_LIST_DIR}/installed_products.cpp)
     target_link_libraries(launcher_installed_products PUBLIC launcher_product_name
-        launcher_spine_core support_core msi)
+        launcher_spine_core support_core engine_msi_database msi)
     target_link_libraries(launcher_win INTERFACE launcher_installed_products)
 endif()

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/msi_database.h"
 #include "support/text.h"
 #include "support/win_handle.h"
 
@@ -84,6 +85,15 @@ UINT UninstallForeignProduct(const std::wstring& productCode, INSTALLUILEVEL uiL
     }
     const std::wstring package = SingleMsiFileIn(source.data());
     if (package.empty()) {
+        return kForeignPackageNotFound;
+    }
+    // The source folder may be anyone's (a download folder, a share): only
+    // the package the product was installed from is run elevated, never
+    // some other package placed there under its name.
+    std::wstring registered;
+    if (!InstalledPackageCode(productCode, registered) ||
+        !support::EqualsText(engine::ReadSummaryText(package, engine::kSummaryPackageCode),
+                             registered, false)) {
         return kForeignPackageNotFound;
     }
     Run(steps.prepareRemove);

@@ -58,7 +58,9 @@ inline constexpr UINT kForeignPackageNotFound = 9;
 
 // Removes the product from the package it was installed from: its
 // "InstallSource" (capacity 1,024 characters) must name a folder holding
-// exactly one .msi file, else the result is 9 and nothing is touched. Then
+// exactly one .msi file whose package code (summary information, read
+// without changing the file) is the product's registered "PackageCode",
+// else the result is 9 and nothing is touched. Then
 // the steps run and that file is installed with "REMOVE=ALL " at internal UI
 // level `uiLevel` (no owner window). Returns the Windows Installer result.
 [[nodiscard]] UINT UninstallForeignProduct(const std::wstring& productCode, INSTALLUILEVEL uiLevel,

@@ -2,10 +2,42 @@
 // this module's resources and command line, so tests can drive the same code.
 #include <windows.h>
 
+#include <delayimp.h>
+
+#include <string>
+
 #include "launcher/launcher_main.h"
 #include "launcher/setup_wiring.h"
+#include "support/system_libraries.h"
+
+namespace {
+
+// msi.dll, cabinet.dll, version.dll and crypt32.dll are linked for delayed
+// loading (cmake/delay_load.cmake). On the first call into one of them the
+// delay-load helper asks this hook first, which loads the DLL from System32
+// only, also on systems where the search restriction is missing.
+FARPROC WINAPI LoadDelayedDllFromSystem32(unsigned notification, PDelayLoadInfo info) {
+    if (notification != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr) {
+        return nullptr;
+    }
+    std::wstring name;
+    for (const char* c = info->szDll; *c != '\0'; ++c) {
+        name += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    }
+    return reinterpret_cast<FARPROC>(support::LoadSystemLibrary(name));
+}
+
+} // namespace
+
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = LoadDelayedDllFromSystem32;
+PfnDliHook __pfnDliFailureHook2 = nullptr;
+}
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    // Before anything can load a DLL: no DLL beside setup.exe (Downloads)
+    // or in the current folder is ever taken for a system DLL.
+    (void)support::RestrictDllSearchToSystem32();
     return launcher::RunLauncher(instance, commandLine != nullptr ? commandLine : L"",
                                  launcher::MakeCompleteSetupComponents());
 }

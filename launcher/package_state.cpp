@@ -73,13 +73,25 @@ PackageState::PackageState(PackageSources& sources, const PackageResourceNames& 
     if (!packageCode_.empty()) {
         extractionFolder_ = commonDataFolder;
         (void)extractionFolder_.Append(packageCode_);
-        // A package folder left by an earlier run is used again when it
-        // holds exactly one package.
-        const std::vector<std::wstring> packages = sources.FindFiles(extractionFolder_, L"*.msi");
-        if (packages.size() == 1) {
-            packageFile_ = packages.front();
+        if (sources.PreparePackageFolder(extractionFolder_)) {
+            packageFile_ = EarlierPackageFile(sources);
         }
     }
+}
+
+std::wstring PackageState::EarlierPackageFile(PackageSources& sources) const {
+    // The launcher runs elevated and hands this file to Windows Installer:
+    // a file is only this package when its package code says so. Anything
+    // else, including a file cut short by an interrupted extraction, goes.
+    std::vector<std::wstring> genuine;
+    for (const std::wstring& file : sources.FindFiles(extractionFolder_, L"*.msi")) {
+        if (support::EqualsText(sources.PackageCodeOf(file), packageCode_, false)) {
+            genuine.push_back(file);
+        } else {
+            sources.DiscardFile(file);
+        }
+    }
+    return genuine.size() == 1 ? genuine.front() : std::wstring();
 }
 
 } // namespace launcher

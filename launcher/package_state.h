@@ -61,6 +61,18 @@ public:
     // Full paths of the files in `folder` matching `pattern` ("*.msi").
     [[nodiscard]] virtual std::vector<std::wstring> FindFiles(const support::FolderPath& folder,
                                                               const std::wstring& pattern) = 0;
+    // Makes the package folder an earlier run left safe to read from (only
+    // administrators may change it and what it holds) before its files are
+    // looked at; nothing to do when it does not exist. False when the folder
+    // cannot be made safe: the source has recorded the error that ends the
+    // run, and nothing in the folder is used.
+    [[nodiscard]] virtual bool PreparePackageFolder(const support::FolderPath& folder) = 0;
+    // The package code in the summary information of the package file
+    // `path`, read without changing the file; empty when it cannot be read
+    // (no package, or one cut short by an interrupted run).
+    [[nodiscard]] virtual std::wstring PackageCodeOf(const std::wstring& path) = 0;
+    // Deletes a file found in a package folder that is not this package.
+    virtual void DiscardFile(const std::wstring& path) = 0;
 };
 
 // The command-line modes that decide the preselection.
@@ -97,8 +109,11 @@ class PackageState {
 public:
     // Reads the three names, asks whether the product is installed and from
     // which package, preselects the package and looks for a package file an
-    // earlier run extracted. `masterInstalled` is the installed flag of
-    // package 0 (ignored for the master itself).
+    // earlier run extracted. Only a file whose package code is this
+    // package's is used again; every other ".msi" in the folder (planted,
+    // stale or cut short) is deleted, so that the package is extracted
+    // afresh. `masterInstalled` is the installed flag of package 0 (ignored
+    // for the master itself).
     PackageState(PackageSources& sources, const PackageResourceNames& names, bool isMaster,
                  const SelectionModes& modes, bool masterInstalled);
 
@@ -133,6 +148,9 @@ public:
     void SetNameParts(ProductNameParts parts) { nameParts_ = std::move(parts); }
 
 private:
+    // The package file an earlier run left in the extraction folder.
+    [[nodiscard]] std::wstring EarlierPackageFile(PackageSources& sources) const;
+
     bool isMaster_;
     std::wstring productName_;
     std::wstring productCode_;

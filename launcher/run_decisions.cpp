@@ -37,8 +37,29 @@ std::optional<int> FirstPackageFolderToDelete(bool reinstallMode, bool uninstall
     return 0;
 }
 
-std::wstring SelfDeleteBatchText(const std::wstring& folder) {
-    return support::Format(L"@ECHO OFF\n rmdir /S /Q \"%s\"\n DEL \"%%~f0\"", folder.c_str());
+namespace {
+
+// A name in double quotes, its "%" doubled: a batch file expands "%...%"
+// even inside quotes.
+std::wstring QuotedBatchName(const std::wstring& name) {
+    std::wstring quoted = L"\"";
+    for (const wchar_t c : name) {
+        quoted += c;
+        if (c == L'%') {
+            quoted += L'%';
+        }
+    }
+    return quoted + L"\"";
+}
+
+} // namespace
+
+std::wstring SelfDeleteBatchText(const std::wstring& folderName, const std::wstring& batchName) {
+    return L"@ECHO OFF\r\n"
+           L"SETLOCAL DISABLEDELAYEDEXPANSION\r\n"
+           L"SET /P LAUNCHER_ENDED=\r\n"
+           L"RMDIR /S /Q " +
+           QuotedBatchName(folderName) + L"\r\nDEL /F /Q " + QuotedBatchName(batchName) + L"\r\n";
 }
 
 } // namespace launcher

@@ -28,7 +28,7 @@ struct LanguageChoice {
 // "OS" resource.
 void ChooseLanguage(LanguageTable& table, const LanguageChoice& choice);
 
-// "SelfDelete.bat" is written after a successful removal of a package set.
+// The self-deleting batch is written after a successful removal of a package set.
 // A run that also asked for a repair (/f wins over /x) repaired the products
 // instead: their launcher copy stays.
 [[nodiscard]] bool ShouldWriteSelfDelete(int packageCount, bool reinstallMode, bool uninstallMode,
@@ -37,16 +37,23 @@ void ChooseLanguage(LanguageTable& table, const LanguageChoice& choice);
 // The index of the first package whose folder the clean-up at exit may
 // delete (it deletes only folders of products that are not installed), or
 // none. A repair (/f) or a removal (/x) keeps the folders, which the
-// installer may still need; but a removal that ends with "SelfDelete.bat"
+// installer may still need; but a removal that ends with the self-deleting batch
 // removed the whole set, and the sub-packages' folders go with the master's
 // (from index 1: the master's folder holds the launcher copy and is left to
 // the batch file).
 [[nodiscard]] std::optional<int> FirstPackageFolderToDelete(bool reinstallMode, bool uninstallMode,
                                                             bool writesSelfDelete);
 
-// The batch that removes `folder` and then itself once the launcher ended.
-// The folder is quoted: a path with blanks would otherwise name several
-// folders to remove.
-[[nodiscard]] std::wstring SelfDeleteBatchText(const std::wstring& folder);
+// The batch `batchName` that removes the folder `folderName` beside it (the
+// master's package folder, named by its package code) and then itself, once
+// the launcher ended. It first reads a line from its standard input, which
+// the launcher makes a pipe it holds open until it exits: the read ends only
+// then, so the launcher copy in that folder is no longer running when the
+// folder goes. It runs with its own folder as the current folder and names
+// both by their bare names, so no character of the path above (a "%", "^"
+// or "&") ever passes through cmd's parsing; the names are quoted with "%"
+// doubled, and delayed expansion ("!") is off. Lines end with "\r\n".
+[[nodiscard]] std::wstring SelfDeleteBatchText(const std::wstring& folderName,
+                                               const std::wstring& batchName);
 
 } // namespace launcher

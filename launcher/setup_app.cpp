@@ -4,15 +4,18 @@
 
 #include <shlobj.h>
 
+#include "engine/msi_database.h"
 #include "launcher/console_output.h"
 #include "launcher/help_text.h"
 #include "launcher/log_policy.h"
 #include "launcher/msi_product_query.h"
 #include "launcher/resource_layout.h"
 #include "launcher/run_decisions.h"
+#include "launcher/self_delete_batch.h"
 #include "support/encoding.h"
 #include "support/file_utilities.h"
 #include "support/resource_text.h"
+#include "support/system_libraries.h"
 #include "support/text.h"
 #include "support/timestamp.h"
 
@@ -26,7 +29,6 @@ constexpr unsigned kStringWindowsTooOld = 10;  // running system, minimum system
 constexpr unsigned kStringDirect2DMissing = 66;
 
 constexpr const wchar_t* kCommonDataSubfolder = L"Tarsyn";
-constexpr const wchar_t* kSelfDeleteBatchName = L"SelfDelete.bat";
 
 std::atomic<CSetupApp*> currentApp{nullptr};
 
@@ -105,6 +107,22 @@ public:
     std::vector<std::wstring> FindFiles(const support::FolderPath& folder,
                                         const std::wstring& pattern) override {
         return support::FindFiles(folder, pattern);
+    }
+    bool PreparePackageFolder(const support::FolderPath& folder) override {
+        return app_.components_.folders == nullptr ||
+               app_.components_.folders->PreparePackageFolder(app_, folder);
+    }
+    std::wstring PackageCodeOf(const std::wstring& path) override {
+        return engine::ReadSummaryText(path, engine::kSummaryPackageCode);
+    }
+    void DiscardFile(const std::wstring& path) override {
+        app_.log_.WriteFormat(
+            kLogDetail, L"KOV (c): Deleting %s: it is not the package this setup carries.\r\n",
+            path.c_str());
+        if (!::DeleteFileW(path.c_str())) {
+            (void)::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            (void)::DeleteFileW(path.c_str());
+        }
     }
 
 private:
@@ -254,7 +272,7 @@ void CSetupApp::RunChecksAndMainPath(const PropertyCheckResult& properties) {
 
 void CSetupApp::RunMainPath() {
     // The wizard's pages use the rich-edit control.
-    richEdit_.reset(::LoadLibraryW(L"riched20.dll"));
+    richEdit_.reset(support::LoadSystemLibrary(L"riched20.dll"));
     SetAppName(LoadSetupString(kStringAppTitle, MasterProductName().c_str()));
 
     BuildPackages();
@@ -393,30 +411,20 @@ int CSetupApp::ExitInstance() {
 }
 
 void CSetupApp::WriteSelfDeleteBatch() {
-    if (commonDataFolder_.Empty()) {
+    // The master's package folder, below the common data folder, which
+    // only administrators can change: the batch is written there too.
+    const support::FolderPath& folder = Package(0).ExtractionFolder();
+    if (commonDataFolder_.Empty() || folder.Components().empty()) {
         return;
     }
-    const std::wstring path =
-        support::FilePath::Combine(commonDataFolder_, kSelfDeleteBatchName).Text();
-    const std::string content =
-        support::ToAnsi(SelfDeleteBatchText(Package(0).ExtractionFolder().Text()));
-    if (content.empty()) {
+    SelfDeleteStart batch =
+        StartSelfDeleteBatch(folder.Parent().Text(), folder.Components().back());
+    if (!batch.started) {
         return;
     }
-    support::UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return;
-    }
-    DWORD written = 0;
-    const bool complete = ::WriteFile(file.get(), content.data(),
-                                      static_cast<DWORD>(content.size()), &written, nullptr) &&
-                          written == content.size();
-    file.reset();
-    if (complete) {
-        // The batch waits for nothing: it runs on after the launcher ended.
-        (void)support::RunProcess(L"\"" + path + L"\"", false);
-    }
+    // The batch waits for the end of its input, which is closed when this
+    // process ends: only then is the launcher copy free to be deleted.
+    (void)batch.gate.release();
 }
 
 // --------------------------------------------------------- shared services

@@ -154,7 +154,7 @@ protected:
     // Runs the start-up sequence and always answers false.
     bool InitInstance() override;
     // Drains the queue, cleans up, writes the end banner, starts
-    // SelfDelete.bat after a package-set removal; answers the exit code.
+    // the self-deleting batch after a package-set removal; answers the exit code.
     int ExitInstance() override;
 
 private:

@@ -58,6 +58,17 @@ public:
     // it cannot be determined. Called once, while the first package record
     // is built.
     [[nodiscard]] virtual support::FolderPath PrepareBaseFolder(CSetupApp& app) = 0;
+    // Before a package record looks into its folder: makes a folder an
+    // earlier run left safe to read from (see
+    // PackageSources::PreparePackageFolder). False, with the error recorded
+    // in the application, when it cannot be. By default there is nothing to
+    // prepare.
+    [[nodiscard]] virtual bool PreparePackageFolder(CSetupApp& app,
+                                                    const support::FolderPath& folder) {
+        (void)app;
+        (void)folder;
+        return true;
+    }
     // At exit: deletes the folders of the packages from index
     // `firstPackage` on whose product is not installed.
     virtual void DeletePackageFolders(CSetupApp& app, int firstPackage) = 0;

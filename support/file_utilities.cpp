@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 
+#include <cstring>
 #include <optional>
 
 #include "support/text.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr std::size_t kMaxPlainPath = MAX_PATH - 1;
 constexpr std::size_t kMaxPlainFolder = MAX_PATH - 12;
 constexpr DWORD kSharingRetryDelayMs = 1000;
+// How deep DeleteFolderTree goes below the folder it was given.
+constexpr int kMaxFolderDepth = 128;
 
 bool IsDotEntry(const WIN32_FIND_DATAW& entry) {
     return std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0;
@@ -109,20 +112,106 @@ std::wstring UsablePath(const std::wstring& path, std::size_t extra = 0) {
     return path.size() + extra > kMaxPlainPath ? ExtendedLengthPath(path) : path;
 }
 
-bool DeleteOneFile(const std::wstring& path, DWORD attributes) {
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+// Opens the entry at `path` itself for deletion, never what a link there
+// points to. Without delete sharing: while the handle is held nobody can
+// rename or replace the entry, so a folder being emptied stays the folder
+// that was checked. A file that another process holds (a virus scanner, an
+// indexer, a closing installer) is tried once more after a pause.
+UniqueFile OpenForDeletion(const std::wstring& path) {
+    const auto open = [&path] {
+        return UniqueFile(
+            ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    };
+    UniqueFile entry = open();
+    if (!entry && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+        ::Sleep(kSharingRetryDelayMs);
+        entry = open();
     }
-    if (::DeleteFileW(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND) {
-        return true;
-    }
-    if (::GetLastError() != ERROR_SHARING_VIOLATION) {
+    return entry;
+}
+
+// The names of the entries of the folder at `path` (without "." and ".."),
+// read through a handle of its own. The caller holds the folder open
+// without delete sharing, so this is the folder it checked; this handle
+// shares deletion with it.
+bool ListFolderByHandle(const std::wstring& path, std::vector<std::wstring>& names) {
+    const UniqueFile folder(::CreateFileW(
+        path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) {
         return false;
     }
-    // Another process (a virus scanner, an indexer, a closing installer) may
-    // hold the file for a moment: one more try after a pause.
-    ::Sleep(kSharingRetryDelayMs);
-    return ::DeleteFileW(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    std::vector<LONGLONG> buffer(8 * 1024); // 64 KB, aligned for the records
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+        if (!::GetFileInformationByHandleEx(folder.get(), request, buffer.data(),
+                                            static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+            return ::GetLastError() == ERROR_NO_MORE_FILES;
+        }
+        request = FileIdBothDirectoryInfo;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const auto* record = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes);
+            const std::wstring name(record->FileName, record->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") {
+                names.push_back(name);
+            }
+            if (record->NextEntryOffset == 0) {
+                break;
+            }
+            bytes += record->NextEntryOffset;
+        }
+    }
+}
+
+// Marks the entry behind `handle` for deletion when its last handle closes;
+// a read-only attribute is cleared first, as it would block that.
+bool MarkForDeletion(HANDLE handle, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes =
+            (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) | FILE_ATTRIBUTE_NORMAL;
+        (void)::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof(basic));
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof(disposition)) != FALSE;
+}
+
+// Deletes the entry at `path`: a file or a link as itself, a real folder
+// after its contents. The walk goes at most kMaxFolderDepth folders deep, so
+// a hostile tree cannot exhaust the stack; deeper trees are left in place
+// and reported as a failure.
+bool DeleteEntry(const std::wstring& path, int depth) {
+    const UniqueFile entry = OpenForDeletion(path);
+    if (!entry) {
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND && depth > 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(entry.get(), &info)) {
+        return false;
+    }
+    const bool isLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder && !isLink) {
+        if (depth >= kMaxFolderDepth) {
+            return false;
+        }
+        std::vector<std::wstring> children;
+        if (!ListFolderByHandle(path, children)) {
+            return false;
+        }
+        for (const std::wstring& child : children) {
+            if (!DeleteEntry(UsablePath(path + L'\\' + child), depth + 1)) {
+                return false;
+            }
+        }
+    }
+    return MarkForDeletion(entry.get(), info.dwFileAttributes);
 }
 
 UniqueFile OpenExisting(const std::wstring& path, DWORD access, DWORD share) {
@@ -262,17 +351,12 @@ bool GrantEveryoneFullAccess(const std::wstring& path) {
 
 bool DeleteFolderTree(const std::wstring& path) {
     const std::wstring folder = UsablePath(WithoutTrailingSeparator(path), 4);
-    const bool emptied = ForEachEntry(folder, L"*.*", [&folder](const WIN32_FIND_DATAW& entry) {
-        const std::wstring child = UsablePath(folder + L'\\' + entry.cFileName);
-        if (IsFolderLink(entry)) {
-            return ::RemoveDirectoryW(child.c_str()) != FALSE;
-        }
-        if (IsFolder(entry)) {
-            return DeleteFolderTree(child);
-        }
-        return DeleteOneFile(child, entry.dwFileAttributes);
-    });
-    return emptied && ::RemoveDirectoryW(folder.c_str());
+    if (!DeleteEntry(folder, 0)) {
+        return false;
+    }
+    // The entry goes when the last handle to it closes; only what is gone
+    // counts.
+    return ::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 int CountFolders(const std::wstring& path) {
@@ -311,6 +395,36 @@ bool CopyFileLong(const std::wstring& source, const std::wstring& destination, b
         ::SetFileAttributesW(to.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     }
     return ::CopyFileW(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE) != FALSE;
+}
+
+bool SameFileContents(const std::wstring& first, const std::wstring& second) {
+    // A running program is read too: its image allows readers.
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    const UniqueFile a = OpenExisting(first, GENERIC_READ, kShare);
+    const UniqueFile b = OpenExisting(second, GENERIC_READ, kShare);
+    LARGE_INTEGER sizeA{};
+    LARGE_INTEGER sizeB{};
+    if (!a || !b || !::GetFileSizeEx(a.get(), &sizeA) || !::GetFileSizeEx(b.get(), &sizeB) ||
+        sizeA.QuadPart != sizeB.QuadPart) {
+        return false;
+    }
+    constexpr DWORD kChunk = 64 * 1024;
+    std::vector<char> bufferA(kChunk);
+    std::vector<char> bufferB(kChunk);
+    for (;;) {
+        DWORD readA = 0;
+        DWORD readB = 0;
+        if (!::ReadFile(a.get(), bufferA.data(), kChunk, &readA, nullptr) ||
+            !::ReadFile(b.get(), bufferB.data(), kChunk, &readB, nullptr) || readA != readB) {
+            return false;
+        }
+        if (readA == 0) {
+            return true;
+        }
+        if (std::memcmp(bufferA.data(), bufferB.data(), readA) != 0) {
+            return false;
+        }
+    }
 }
 
 bool AppendToFile(const std::wstring& path, const void* bytes, DWORD count) {

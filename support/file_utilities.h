@@ -24,11 +24,15 @@ bool CreateParentFolders(const std::wstring& path);
                                     const std::wstring& account);
 // Adds an inherited GENERIC_ALL grant for "EVERYONE" to the access list.
 bool GrantEveryoneFullAccess(const std::wstring& path);
-// Deletes the folder and everything in it, however deep. Read-only files are
-// deleted too; a file held open by another process is retried once after
-// 1000 ms. Folder links (junctions, symbolic links) are removed, never
-// entered. True only when the folder is gone; false for a folder that does
-// not exist.
+// Deletes the folder and everything in it, down to 128 folders deep. Every
+// entry is opened by handle without following links and deleted through
+// that handle; a folder is held open (not shareable for deletion) while it
+// is emptied, so it cannot be swapped for a link meanwhile. Links
+// (junctions, symbolic links), also at `path` itself, are removed as links
+// and never entered: nothing outside the tree is touched. Read-only files
+// are deleted too; a file held open by another process is retried once
+// after 1000 ms. True only when the folder is gone; false for a folder that
+// does not exist or a tree deeper than the limit (left in place below it).
 bool DeleteFolderTree(const std::wstring& path);
 // 1 plus, recursively, every sub-folder; files are not counted. A folder
 // link counts as one folder and is not entered.
@@ -38,6 +42,8 @@ bool DeleteFolderTree(const std::wstring& path);
 // Creates the destination's folders, clears a read-only destination and
 // copies through the long-path prefix when a path exceeds 259 characters.
 bool CopyFileLong(const std::wstring& source, const std::wstring& destination, bool failIfExists);
+// Both files exist and hold the same bytes (read through, however large).
+[[nodiscard]] bool SameFileContents(const std::wstring& first, const std::wstring& second);
 // Appends to an existing file; false when it does not exist.
 bool AppendToFile(const std::wstring& path, const void* bytes, DWORD count);
 // Creates (or truncates) the file, with its folders, with `attributes`.

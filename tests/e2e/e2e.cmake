@@ -7,4 +7,23 @@ if(WIN32)
         LIBS test_support
         LABELS e2e)
     set_tests_properties(e2e_quiet_setup_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+
+    # What a standard user could do to the elevated launcher: planted DLLs
+    # (a marker DLL and a plain-loading control program), the package
+    # cache's access lists, links and planted packages, and the uninstall
+    # command of a copy whose name has blanks.
+    add_library(e2e_marker_dll SHARED ${CMAKE_CURRENT_LIST_DIR}/marker_dll.cpp)
+    target_link_libraries(e2e_marker_dll PRIVATE project_options)
+    add_executable(e2e_dll_load_probe ${CMAKE_CURRENT_LIST_DIR}/dll_load_probe.cpp)
+    target_link_libraries(e2e_dll_load_probe PRIVATE project_options advapi32 user32 gdi32)
+    target_link_options(e2e_dll_load_probe PRIVATE -municode)
+    setup_add_test(e2e_security_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/security_wine_test.cpp
+        LIBS test_support support_files engine_msi_database
+        LABELS e2e)
+    add_dependencies(e2e_security_test e2e_marker_dll e2e_dll_load_probe)
+    target_compile_definitions(e2e_security_test PRIVATE
+        MARKER_DLL="$<TARGET_FILE_NAME:e2e_marker_dll>"
+        DLL_LOAD_PROBE_EXE="$<TARGET_FILE_NAME:e2e_dll_load_probe>")
+    set_tests_properties(e2e_security_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
 endif()

@@ -243,6 +243,30 @@ inline bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
     return true;
 }
 
+// The self-deleting batch files ("SelfDelete-<random>.bat") in the common
+// data folder, by name.
+inline std::vector<std::wstring> SelfDeleteBatches() {
+    std::vector<std::wstring> batches;
+    for (const std::wstring& name : testsupport::ListFolder(CommonDataFolder())) {
+        if (name.rfind(L"SelfDelete", 0) == 0) {
+            batches.push_back(name);
+        }
+    }
+    return batches;
+}
+
+// Waits up to `timeoutMs` until no self-deleting batch file is left.
+inline bool WaitUntilNoBatchLeft(DWORD timeoutMs) {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    while (!SelfDeleteBatches().empty()) {
+        if (::GetTickCount64() >= end) {
+            return false;
+        }
+        ::Sleep(100);
+    }
+    return true;
+}
+
 inline std::wstring Wide(const char* text) {
     return testsupport::Widen(text);
 }

@@ -102,7 +102,9 @@ protected:
         for (const FixturePackage* package : {&A(), &B(), &C(), &Custom()}) {
             DeleteFolderTree(PackageFolder(*package));
         }
-        DeleteFileW((CommonDataFolder() + L"\\SelfDelete.bat").c_str());
+        for (const std::wstring& batch : SelfDeleteBatches()) {
+            DeleteFileW((CommonDataFolder() + L"\\" + batch).c_str());
+        }
     }
 
     static bool Build(std::initializer_list<const char*> fixtures, const std::wstring& exe) {
@@ -124,9 +126,9 @@ protected:
         const std::wstring copy = PackageFolder(master) + L"\\" + FileNameOf(exe);
         EXPECT_TRUE(FileExists(copy)) << Narrow(copy);
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(master), L"UninstallString"),
-                  copy + L" /x");
+                  L"\"" + copy + L"\" /x");
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(master), L"ModifyPath"),
-                  copy);
+                  L"\"" + copy + L"\"");
         EXPECT_EQ(ReadMachineDword(UninstallKey(master), L"WindowsInstaller"), DWORD{0});
     }
 
@@ -275,9 +277,8 @@ TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheM
     // once the launcher has ended, then itself.
     EXPECT_FALSE(FolderExists(PackageFolder(B()))) << removal.LauncherLines();
     EXPECT_FALSE(FolderExists(PackageFolder(C()))) << removal.LauncherLines();
-    const std::wstring batch = CommonDataFolder() + L"\\SelfDelete.bat";
     EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), 10000)) << Narrow(PackageFolder(A()));
-    EXPECT_TRUE(WaitUntilGone(batch, 10000)) << Narrow(batch);
+    EXPECT_TRUE(WaitUntilNoBatchLeft(10000));
 }
 
 TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAgain) {
@@ -314,7 +315,7 @@ TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAga
     // The entry is the launcher's again (WindowsInstaller back to 0), and no
     // batch file removes the set.
     ExpectLauncherHandlesEntry(A(), *abc_);
-    EXPECT_FALSE(FileExists(CommonDataFolder() + L"\\SelfDelete.bat"));
+    EXPECT_TRUE(SelfDeleteBatches().empty());
     EXPECT_TRUE(FolderExists(PackageFolder(A())));
 }
 

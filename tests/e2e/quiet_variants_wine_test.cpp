@@ -255,9 +255,9 @@ TEST_F(QuietVariants, MultiLanguageInstallSendsTheLanguageAndItsTransform) {
         const std::wstring copy = PackageFolder(A()) + L"\\" + FileNameOf(*multi_);
         const std::wstring suffix = L" lang=" + std::wstring(c.language);
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(A()), L"ModifyPath"),
-                  copy + suffix);
+                  L"\"" + copy + L"\"" + suffix);
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(A()), L"UninstallString"),
-                  copy + L" /x" + suffix);
+                  L"\"" + copy + L"\" /x" + suffix);
     }
 }
 

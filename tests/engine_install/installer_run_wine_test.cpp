@@ -171,7 +171,7 @@ TEST(InstallerRunWine, CustomSetupOfTheMasterReachesTheSubPackage) {
                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                       Fixture("custom-setup").ProductCode(),
                   L"UninstallString"),
-              copy + L" /x");
+              L"\"" + copy + L"\" /x");
 }
 
 TEST(InstallerRunWine, ValueLeftByAnEarlierRunIsNotACustomSetup) {

@@ -116,9 +116,27 @@ TEST(ExitDecisions, FolderCleanUpAndSelfDelete) {
     EXPECT_FALSE(ShouldWriteSelfDelete(2, false, false, 0));
     EXPECT_FALSE(ShouldWriteSelfDelete(2, false, true, 3));
     EXPECT_FALSE(ShouldWriteSelfDelete(2, true, true, 0)); // /f wins: a repair
-    EXPECT_EQ(SelfDeleteBatchText(L"C:\\Documents and Settings\\All Users\\Tarsyn\\{A}"),
-              L"@ECHO OFF\n rmdir /S /Q \"C:\\Documents and Settings\\All Users\\Tarsyn\\{A}\"\n"
-              L" DEL \"%~f0\"");
+}
+
+// The batch waits for the launcher to end (its input closes), then removes
+// the folder and itself by their bare names in its own folder, so that no
+// character of the path above passes through cmd; the names are quoted with
+// "%" doubled.
+TEST(ExitDecisions, SelfDeleteBatchText) {
+    const struct {
+        const wchar_t* folderName;
+        const wchar_t* rmdirLine;
+    } cases[] = {
+        {L"{A}", L"RMDIR /S /Q \"{A}\"\r\n"},
+        {L"100% %PATH% ^x & y!z!", L"RMDIR /S /Q \"100%% %%PATH%% ^x & y!z!\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelfDeleteBatchText(c.folderName, L"SelfDelete-0a.bat"),
+                  std::wstring(L"@ECHO OFF\r\n"
+                               L"SETLOCAL DISABLEDELAYEDEXPANSION\r\n"
+                               L"SET /P LAUNCHER_ENDED=\r\n") +
+                      c.rmdirLine + L"DEL /F /Q \"SelfDelete-0a.bat\"\r\n");
+    }
 }
 
 } // namespace

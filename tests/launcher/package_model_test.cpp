@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/package_state.h"
 #include "launcher/resource_layout.h"
@@ -105,6 +108,15 @@ public:
         const auto found = files.find(folder.Text());
         return found == files.end() ? std::vector<std::wstring>{} : found->second;
     }
+    bool PreparePackageFolder(const support::FolderPath& folder) override {
+        preparedFolders.push_back(folder.Text());
+        return folderUsable;
+    }
+    std::wstring PackageCodeOf(const std::wstring& path) override {
+        const auto found = packageCodes.find(path);
+        return found == packageCodes.end() ? std::wstring{} : found->second;
+    }
+    void DiscardFile(const std::wstring& path) override { discarded.push_back(path); }
 
     std::map<std::wstring, std::wstring> strings = {
         {L"PRODUCT_NAME_0", L"Tarsyn Halvern 2024"},
@@ -113,10 +125,15 @@ public:
     };
     FakeProducts products;
     std::map<std::wstring, std::vector<std::wstring>> files;
+    std::map<std::wstring, std::wstring> packageCodes; // file -> its summary package code
+    bool folderUsable = true;
+    std::vector<std::wstring> preparedFolders;
+    std::vector<std::wstring> discarded;
     int folderRequests = 0;
 };
 
 constexpr const wchar_t* kProduct = L"{11111111-1111-1111-1111-111111111111}";
+constexpr const wchar_t* kPackageCode = L"{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}";
 constexpr const wchar_t* kFolder =
     L"C:\\ProgramData\\Tarsyn\\{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}";
 
@@ -156,12 +173,69 @@ TEST(PackageStateConstruction, FolderAndEarlierPackageFile) {
     EXPECT_EQ(fresh.TransformPattern(), L"PACKAGE_0_%s");
 
     sources.files[kFolder] = {std::wstring(kFolder) + L"\\halvern.msi"};
+    sources.packageCodes[std::wstring(kFolder) + L"\\halvern.msi"] = kPackageCode;
     const PackageState extracted(sources, PackageNamesForIndex(0), true, {}, false);
     EXPECT_EQ(extracted.PackageFile(), std::wstring(kFolder) + L"\\halvern.msi");
+    EXPECT_EQ(sources.preparedFolders, (std::vector<std::wstring>{kFolder, kFolder}))
+        << "each record has its folder made safe";
+}
 
-    sources.files[kFolder].push_back(std::wstring(kFolder) + L"\\other.msi");
-    const PackageState ambiguous(sources, PackageNamesForIndex(0), true, {}, false);
-    EXPECT_EQ(ambiguous.PackageFile(), L"");
+// A package file left in the folder is used again only when its package
+// code is this package's; every other .msi there is deleted, whatever its
+// name, so that the package is extracted afresh.
+TEST(PackageStateConstruction, OnlyTheGenuinePackageFileIsUsedAgain) {
+    const std::wstring genuine = std::wstring(kFolder) + L"\\halvern.msi";
+    const std::wstring other = std::wstring(kFolder) + L"\\other.msi";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::wstring, std::wstring>> files; // path, package code
+        std::wstring expectedFile;
+        std::vector<std::wstring> expectedDiscarded;
+    };
+    const Case cases[] = {
+        {"genuine", {{genuine, kPackageCode}}, genuine, {}},
+        {"genuine, code in lower case",
+         {{genuine, L"{aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa}"}},
+         genuine,
+         {}},
+        {"planted package of another code",
+         {{genuine, L"{BBBBBBBB-BBBB-BBBB-BBBB-BBBBBBBBBBBB}"}},
+         L"",
+         {genuine}},
+        {"cut short by an interrupted run (no readable code)", {{genuine, L""}}, L"", {genuine}},
+        {"planted beside the genuine one",
+         {{other, L"{BBBBBBBB-BBBB-BBBB-BBBB-BBBBBBBBBBBB}"}, {genuine, kPackageCode}},
+         genuine,
+         {other}},
+        {"two genuine copies: neither is chosen",
+         {{genuine, kPackageCode}, {other, kPackageCode}},
+         L"",
+         {}},
+    };
+    for (const Case& c : cases) {
+        FakeSources sources;
+        for (const auto& [path, code] : c.files) {
+            sources.files[kFolder].push_back(path);
+            sources.packageCodes[path] = code;
+        }
+        const PackageState package(sources, PackageNamesForIndex(0), true, {}, false);
+        EXPECT_EQ(package.PackageFile(), c.expectedFile) << c.what;
+        EXPECT_EQ(sources.discarded, c.expectedDiscarded) << c.what;
+    }
+}
+
+// A folder that cannot be made safe is not looked into at all: nothing in
+// it is used or deleted.
+TEST(PackageStateConstruction, UnsafeFolderIsNotLookedInto) {
+    FakeSources sources;
+    sources.folderUsable = false;
+    const std::wstring genuine = std::wstring(kFolder) + L"\\halvern.msi";
+    sources.files[kFolder] = {genuine};
+    sources.packageCodes[genuine] = kPackageCode;
+    const PackageState package(sources, PackageNamesForIndex(0), true, {}, false);
+    EXPECT_EQ(package.ExtractionFolder().Text(), kFolder);
+    EXPECT_EQ(package.PackageFile(), L"");
+    EXPECT_TRUE(sources.discarded.empty());
 }
 
 TEST(PackageStateConstruction, EmptyPackageCodeNeverNamesTheCommonFolder) {

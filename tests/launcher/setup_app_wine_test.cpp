@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace launcher {
 namespace {
@@ -335,11 +336,34 @@ private:
     std::vector<std::string>& steps_;
 };
 
+// The self-deleting batch files in `folder`: "SelfDelete-" and 32
+// lower-case hexadecimal digits, a name nobody can prepare in advance.
+std::vector<std::wstring> SelfDeleteBatches(const std::wstring& folder) {
+    std::vector<std::wstring> batches;
+    for (const std::wstring& name : testsupport::ListFolder(folder)) {
+        if (name.starts_with(L"SelfDelete")) {
+            batches.push_back(name);
+        }
+    }
+    return batches;
+}
+
+bool IsUnguessableBatchName(const std::wstring& name) {
+    const std::wstring prefix = L"SelfDelete-";
+    const std::wstring suffix = L".bat";
+    if (name.size() != prefix.size() + 32 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+        return false;
+    }
+    return std::all_of(name.begin() + prefix.size(), name.end() - suffix.size(), [](wchar_t c) {
+        return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
+    });
+}
+
 TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
     const std::wstring base = scratch_->File(L"data folder");
     ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
     const std::wstring master = base + L"\\" + testsupport::Fixture("recorder-a").PackageCode();
-    const std::wstring batch = base + L"\\SelfDelete.bat";
     struct Case {
         const wchar_t* arguments;
         const char* cleanUp; // the clean-up step at exit, nullptr for none
@@ -348,12 +372,12 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
     const Case cases[] = {
         {L"/qn", "package folders deleted from 0", false},
         // The set was removed: the sub-packages' folders go at exit, the
-        // master's (the path has a blank) with the batch, which then
-        // removes itself.
+        // master's with the batch, once the launcher has ended.
         {L"/qn /x", "package folders deleted from 1", true},
         // Repair wins over removal: the products stay, with their folders.
         {L"/qn /x /fa", nullptr, false},
     };
+    std::set<std::wstring> earlier; // batches of earlier cases, still waiting
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.arguments));
         ASSERT_TRUE(CreateDirectoryW(master.c_str(), nullptr) ||
@@ -375,21 +399,22 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
         if (c.cleanUp != nullptr) {
             EXPECT_EQ(steps.back(), c.cleanUp);
         }
+        std::vector<std::wstring> batches = SelfDeleteBatches(base);
+        std::erase_if(batches, [&](const std::wstring& name) { return earlier.contains(name); });
+        earlier.insert(batches.begin(), batches.end());
         if (!c.selfDelete) {
             EXPECT_TRUE(testsupport::FolderExists(master));
-            EXPECT_FALSE(testsupport::FileExists(batch));
+            EXPECT_TRUE(batches.empty());
             continue;
         }
-        bool gone = false;
-        for (int attempt = 0; attempt < 200 && !gone; ++attempt) {
-            gone = !testsupport::FolderExists(master) && !testsupport::FileExists(batch);
-            if (!gone) {
-                Sleep(100);
-            }
-        }
-        EXPECT_TRUE(gone) << "master folder " << testsupport::FolderExists(master) << " batch "
-                          << testsupport::FileExists(batch);
-        EXPECT_TRUE(testsupport::FolderExists(base));
+        ASSERT_EQ(batches.size(), 1u);
+        EXPECT_TRUE(IsUnguessableBatchName(batches[0])) << Narrow(batches[0]);
+        // The launcher is this test process, still running: the batch
+        // waits, and the folder stays. (The batch itself is run to its end
+        // in launcher.self_delete_batch.)
+        Sleep(1000);
+        EXPECT_TRUE(testsupport::FolderExists(master) &&
+                    testsupport::FileExists(master + L"\\left.txt"));
     }
 }
 

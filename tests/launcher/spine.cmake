@@ -19,6 +19,7 @@ if(WIN32)
     # other parts.
     setup_add_test(launcher_setup_app_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_app_wine_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/self_delete_batch_wine_test.cpp
         LIBS launcher_spine_win test_support
         LABELS launcher)
 endif()

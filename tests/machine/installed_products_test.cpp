@@ -79,6 +79,9 @@ public:
     std::vector<std::wstring> FindFiles(const support::FolderPath&, const std::wstring&) override {
         return {};
     }
+    bool PreparePackageFolder(const support::FolderPath&) override { return true; }
+    std::wstring PackageCodeOf(const std::wstring&) override { return {}; }
+    void DiscardFile(const std::wstring&) override {}
 
 private:
     std::map<std::wstring, std::wstring> values_;
@@ -175,6 +178,26 @@ TEST(InstalledProducts, TwoPackagesInTheSourceFolderLeaveTheProductInstalled) {
     EXPECT_TRUE(testsupport::RegistryKeyExists(HKEY_LOCAL_MACHINE, a.RegistryKey()));
     record.SetSelected(!IsProductInstalled(record.ProductCode()));
     EXPECT_FALSE(record.IsSelected());
+}
+
+// The source folder is not the launcher's to protect: a package placed
+// there under the name of the one the product came from is another
+// package, and is never run.
+TEST(InstalledProducts, PackageOfAnotherCodeInTheSourceFolderIsNotRun) {
+    CleanProducts clean;
+    const FixturePackage& a = Fixture("recorder-a");
+    const FixturePackage& b = Fixture("recorder-b");
+    ScratchFolder source(L"foreign-planted");
+    ASSERT_EQ(InstallFrom(source, Fixture("recorder-a-rebuild")), 0u);
+    const std::wstring planted = source.File(L"recorder-a-rebuild.msi");
+    ASSERT_TRUE(::CopyFileW(b.MsiPath().c_str(), planted.c_str(), FALSE));
+    ASSERT_EQ(SingleMsiFileIn(source.path()), planted);
+
+    StepLog log;
+    EXPECT_EQ(UninstallForeignProduct(a.ProductCode(), INSTALLUILEVEL_NONE, log.Steps()), 9u);
+    EXPECT_TRUE(log.steps.empty()) << "nothing is touched";
+    EXPECT_TRUE(IsProductInstalled(a.ProductCode()));
+    EXPECT_FALSE(IsProductInstalled(b.ProductCode())) << "the planted package did not run";
 }
 
 TEST(InstalledProducts, NoPackageInTheSourceFolder) {

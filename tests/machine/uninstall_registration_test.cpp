@@ -119,6 +119,9 @@ protected:
         return ReadValue(productKey_, name, KEY_WOW64_64KEY);
     }
     std::wstring Copy() const { return folder_.path() + L"\\" + OwnFileName(); }
+    // The copy as Add/Remove Programs starts it: quoted, so that blanks in
+    // the folder or the file name ("setup (1).exe") stay one path.
+    std::wstring QuotedCopy() const { return L"\"" + Copy() + L"\""; }
 
     // The launcher-handled state of the entry.
     void ExpectLauncherHandled(const std::wstring& suffix, const std::wstring& icon) {
@@ -127,10 +130,10 @@ protected:
         EXPECT_EQ(windowsInstaller.number, 0u);
         const Value modify = Uninstall(L"ModifyPath");
         EXPECT_EQ(modify.type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(modify.text, Copy() + suffix);
+        EXPECT_EQ(modify.text, QuotedCopy() + suffix);
         const Value uninstall = Uninstall(L"UninstallString");
         EXPECT_EQ(uninstall.type, static_cast<DWORD>(REG_SZ));
-        EXPECT_EQ(uninstall.text, Copy() + L" /x" + suffix);
+        EXPECT_EQ(uninstall.text, QuotedCopy() + L" /x" + suffix);
         const Value displayIcon = Uninstall(L"DisplayIcon");
         EXPECT_TRUE(displayIcon.exists);
         EXPECT_EQ(displayIcon.type, static_cast<DWORD>(REG_SZ));
@@ -166,8 +169,8 @@ TEST_F(UninstallRegistration, ValuesAfterEachActionWithGerman) {
 
     EXPECT_EQ(Act(InstallerRegistryAction::Perform), (Lines{kPerform, kRedo}));
     ExpectLauncherHandled(L" lang=German", L"");
-    EXPECT_EQ(Uninstall(L"ModifyPath").text, Copy() + L" lang=German");
-    EXPECT_EQ(Uninstall(L"UninstallString").text, Copy() + L" /x lang=German");
+    EXPECT_EQ(Uninstall(L"ModifyPath").text, QuotedCopy() + L" lang=German");
+    EXPECT_EQ(Uninstall(L"UninstallString").text, QuotedCopy() + L" /x lang=German");
     EXPECT_TRUE(testsupport::FileExists(Copy()));
 
     EXPECT_EQ(Act(InstallerRegistryAction::PrepareRemove),
@@ -175,8 +178,8 @@ TEST_F(UninstallRegistration, ValuesAfterEachActionWithGerman) {
     EXPECT_EQ(Uninstall(L"WindowsInstaller").number, 1u);
     EXPECT_FALSE(Uninstall(L"DisplayIcon").exists);
     // ModifyPath and UninstallString stay as they were.
-    EXPECT_EQ(Uninstall(L"ModifyPath").text, Copy() + L" lang=German");
-    EXPECT_EQ(Uninstall(L"UninstallString").text, Copy() + L" /x lang=German");
+    EXPECT_EQ(Uninstall(L"ModifyPath").text, QuotedCopy() + L" lang=German");
+    EXPECT_EQ(Uninstall(L"UninstallString").text, QuotedCopy() + L" /x lang=German");
 
     EXPECT_EQ(Act(InstallerRegistryAction::RollBackPrepareRemove), (Lines{kRollBack}));
     ExpectLauncherHandled(L" lang=German", L"");
@@ -195,8 +198,8 @@ TEST_F(UninstallRegistration, SingleLanguageLauncherHasNoSuffix) {
     inputs_.multiLanguage = false;
     Act(InstallerRegistryAction::Perform);
     ExpectLauncherHandled(L"", L"");
-    EXPECT_EQ(Uninstall(L"UninstallString").text, Copy() + L" /x");
-    EXPECT_EQ(Uninstall(L"ModifyPath").text, Copy());
+    EXPECT_EQ(Uninstall(L"UninstallString").text, QuotedCopy() + L" /x");
+    EXPECT_EQ(Uninstall(L"ModifyPath").text, QuotedCopy());
 }
 
 TEST_F(UninstallRegistration, LanguageNamesOfTheSuffix) {
@@ -204,29 +207,49 @@ TEST_F(UninstallRegistration, LanguageNamesOfTheSuffix) {
     for (const wchar_t* language : {L"English", L"Spanish", L"French", L"Japanese"}) {
         inputs_.languageEnglishName = language;
         Act(InstallerRegistryAction::RedoAfterModify);
-        EXPECT_EQ(Uninstall(L"ModifyPath").text, Copy() + L" lang=" + language);
-        EXPECT_EQ(Uninstall(L"UninstallString").text, Copy() + L" /x lang=" + language);
+        EXPECT_EQ(Uninstall(L"ModifyPath").text, QuotedCopy() + L" lang=" + language);
+        EXPECT_EQ(Uninstall(L"UninstallString").text, QuotedCopy() + L" /x lang=" + language);
     }
 }
 
-TEST_F(UninstallRegistration, RedoKeepsAnExistingCopyPerformReplacesIt) {
+// Whatever is in the copy's place and is not this launcher (an older copy,
+// a planted program) is replaced by both actions before the entry names it;
+// this launcher's own copy is kept. No temporary file is left beside it.
+TEST_F(UninstallRegistration, ForeignFileInTheCopysPlaceIsReplaced) {
     Install("recorder-a");
-    ASSERT_TRUE(testsupport::WriteFileBytes(Copy(), "old copy"));
-    Act(InstallerRegistryAction::RedoAfterModify);
-    EXPECT_EQ(testsupport::ReadFileBytes(Copy())->size(), 8u) << "not overwritten";
-    ExpectLauncherHandled(L" lang=German", L"");
-
-    Act(InstallerRegistryAction::Perform);
-    const auto copied = testsupport::ReadFileBytes(Copy());
     const auto original = testsupport::ReadFileBytes(OwnPath());
-    ASSERT_TRUE(copied.has_value());
     ASSERT_TRUE(original.has_value());
-    EXPECT_EQ(*copied, *original) << "Perform copies the launcher again";
-
+    for (const InstallerRegistryAction action :
+         {InstallerRegistryAction::RedoAfterModify, InstallerRegistryAction::Perform}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        ASSERT_TRUE(testsupport::WriteFileBytes(Copy(), "planted program"));
+        Act(action);
+        EXPECT_EQ(testsupport::ReadFileBytes(Copy()), original);
+        ExpectLauncherHandled(L" lang=German", L"");
+        EXPECT_EQ(testsupport::ListFolder(folder_.path()),
+                  (std::vector<std::wstring>{OwnFileName()}));
+    }
     // Redo copies the launcher when there is none.
     ASSERT_TRUE(::DeleteFileW(Copy().c_str()));
     Act(InstallerRegistryAction::RedoAfterModify);
-    EXPECT_TRUE(testsupport::FileExists(Copy()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Copy()), original);
+}
+
+// When the copy cannot be put in place, the entry is not pointed at it: it
+// stays Windows Installer's.
+TEST_F(UninstallRegistration, EntryStaysWithWindowsInstallerWhenTheCopyFails) {
+    Install("recorder-a");
+    ASSERT_TRUE(::CreateDirectoryW(Copy().c_str(), nullptr)) << "a folder in the copy's place";
+    const Lines lines = Act(InstallerRegistryAction::Perform);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[2].find(L"could not be copied"), std::wstring::npos);
+    EXPECT_EQ(Uninstall(L"WindowsInstaller").number, 1u) << "nothing was written";
+    for (const wchar_t* name : {L"UninstallString", L"ModifyPath"}) {
+        EXPECT_EQ(Uninstall(name).text.find(Copy()), std::wstring::npos)
+            << testsupport::Narrow(Uninstall(name).text);
+    }
+    EXPECT_EQ(testsupport::ListFolder(folder_.path()), (std::vector<std::wstring>{OwnFileName()}))
+        << "no temporary file is left";
 }
 
 TEST_F(UninstallRegistration, IconOfTheProductIsRestored) {
@@ -337,7 +360,7 @@ TEST_F(UninstallRegistration, ThirtyTwoBitProductInTheProcessView) {
     ASSERT_TRUE(KeyExists(uninstallKey_, KEY_WOW64_32KEY));
     Act(InstallerRegistryAction::Perform);
     EXPECT_EQ(ReadValue(uninstallKey_, L"ModifyPath", KEY_WOW64_32KEY).text,
-              Copy() + L" lang=German");
+              QuotedCopy() + L" lang=German");
     EXPECT_EQ(ReadValue(uninstallKey_, L"ModifyPath", KEY_WOW64_64KEY).text, L"")
         << "the 64-bit view holds no launcher entry of a 32-bit product";
 }

@@ -4,7 +4,9 @@
 
 #include "support/win_handle.h"
 
+#include <aclapi.h>
 #include <msi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -646,6 +648,123 @@ std::wstring DecodeUtf16Le(const std::vector<std::uint8_t>& bytes) {
         text += unit;
     }
     return text;
+}
+
+// ---------------------------------------------------------------- security
+
+namespace {
+
+support::UniqueFile OpenForSecurity(const std::wstring& path, DWORD access) {
+    return support::UniqueFile(::CreateFileW(
+        path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+std::wstring SidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (sid == nullptr || !::ConvertSidToStringSidW(sid, &text)) {
+        return {};
+    }
+    std::wstring result = text;
+    ::LocalFree(text);
+    return result;
+}
+
+} // namespace
+
+std::string UserWritableGrants(const std::wstring& path) {
+    const support::UniqueFile file = OpenForSecurity(path, READ_CONTROL);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!file || ::GetSecurityInfo(file.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                   nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return "cannot read the security of " + Narrow(path);
+    }
+    const support::UniqueLocal owned(descriptor);
+    if (dacl == nullptr) {
+        return "no access list: everyone has full access";
+    }
+    // World, Users, Authenticated Users, INTERACTIVE, CREATOR OWNER.
+    const wchar_t* const standardUsers[] = {L"S-1-1-0", L"S-1-5-32-545", L"S-1-5-11", L"S-1-5-4",
+                                            L"S-1-3-0"};
+    constexpr DWORD kChanging = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                FILE_WRITE_ATTRIBUTES | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    std::string findings;
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* entry = nullptr;
+        if (!::GetAce(dacl, index, &entry)) {
+            continue;
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            continue;
+        }
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        const std::wstring sid = SidText(&allowed->SidStart);
+        const bool standardUser = std::any_of(std::begin(standardUsers), std::end(standardUsers),
+                                              [&sid](const wchar_t* user) { return sid == user; });
+        if (standardUser && (allowed->Mask & kChanging) != 0) {
+            char line[128];
+            std::snprintf(line, sizeof(line), "%s may change it (mask 0x%08lx, flags 0x%02x)\n",
+                          Narrow(sid).c_str(), static_cast<unsigned long>(allowed->Mask),
+                          static_cast<unsigned>(header->AceFlags));
+            findings += line;
+        }
+    }
+    return findings;
+}
+
+std::wstring OwnerSid(const std::wstring& path) {
+    const support::UniqueFile file = OpenForSecurity(path, READ_CONTROL);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!file || ::GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                   nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    const support::UniqueLocal owned(descriptor);
+    return SidText(owner);
+}
+
+DWORD SetOwnerSid(const std::wstring& path, const std::wstring& sid) {
+    PSID owner = nullptr;
+    if (!::ConvertStringSidToSidW(sid.c_str(), &owner)) {
+        return ::GetLastError();
+    }
+    const support::UniqueLocal owned(owner);
+    const support::UniqueFile file = OpenForSecurity(path, WRITE_OWNER | READ_CONTROL);
+    if (!file) {
+        return ::GetLastError();
+    }
+    return ::SetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr,
+                             nullptr, nullptr);
+}
+
+bool FileSystemKeepsOwners(const std::wstring& folder) {
+    const std::wstring probe =
+        folder + L"\\owner-probe-" + std::to_wstring(::GetCurrentProcessId());
+    if (!::CreateDirectoryW(probe.c_str(), nullptr)) {
+        return true;
+    }
+    const bool kept =
+        SetOwnerSid(probe, L"S-1-5-32-544") == ERROR_SUCCESS && OwnerSid(probe) == L"S-1-5-32-544";
+    ::RemoveDirectoryW(probe.c_str());
+    return kept;
+}
+
+std::wstring CurrentUserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    const support::UniqueObject owned(token);
+    BYTE buffer[256] = {};
+    DWORD size = 0;
+    if (!::GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size)) {
+        return {};
+    }
+    return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
 } // namespace testsupport

@@ -240,6 +240,29 @@ bool DeleteFolderTree(const std::wstring& folder);
 [[nodiscard]] std::wstring ProgramFilesFolder();
 [[nodiscard]] std::wstring CommonAppDataFolder();
 
+// ------------------------------------------------------------ security
+
+// What in the security of `path` (opened without following links) lets a
+// standard user change it, one line each: an allowing entry for World,
+// Users, Authenticated Users, INTERACTIVE or CREATOR OWNER that carries a
+// write, append, delete, WRITE_DAC or WRITE_OWNER right (or a generic right
+// that includes one), or a missing access list. Empty when there is none;
+// "cannot read ..." when the security cannot be read.
+[[nodiscard]] std::string UserWritableGrants(const std::wstring& path);
+// The owner of `path` as a SID string ("S-1-5-32-544"); empty when it
+// cannot be read.
+[[nodiscard]] std::wstring OwnerSid(const std::wstring& path);
+// Sets the owner of `path` to the SID string `sid` (the caller must be
+// allowed to); the Windows error, 0 on success.
+[[nodiscard]] DWORD SetOwnerSid(const std::wstring& path, const std::wstring& sid);
+// Whether the file system of `folder` keeps owners and access lists: a
+// probe folder made inside with owner Administrators reads back so. Wine
+// keeps neither on its drives; it reports every entry as the running
+// account's, with an access list derived from the Unix file mode.
+[[nodiscard]] bool FileSystemKeepsOwners(const std::wstring& folder);
+// The SID string of the account this process runs as.
+[[nodiscard]] std::wstring CurrentUserSid();
+
 // ----------------------------------------------- resources of a launcher
 
 struct ResourceId {

@@ -55,6 +55,9 @@ public:
     std::vector<std::wstring> FindFiles(const support::FolderPath&, const std::wstring&) override {
         return {};
     }
+    bool PreparePackageFolder(const support::FolderPath&) override { return true; }
+    std::wstring PackageCodeOf(const std::wstring&) override { return {}; }
+    void DiscardFile(const std::wstring&) override {}
 
 private:
     std::map<std::wstring, std::wstring> strings_;
