@@ -174,25 +174,26 @@ TEST_F(ServerPagesSetup, InteractivePellucorInstallWithTheBackupSkipped) {
     screenshot(::GetDesktopWindow(), L"backup-confirm");
     PressButton(box, IDOK);
 
-    // On to the Finish page; any further page is accepted as it comes.
+    // On to the end: a one-package launcher ends after the installation
+    // without a Finish page; any page on the way is accepted as it comes.
     HWND accepted = page;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const WizardView view = ObserveWizard(setup.Id());
-            if (view.kind == WizardPage::Finish) {
+            if (!setup.Running()) {
                 return true;
             }
-            if (view.kind == WizardPage::Other && view.page != accepted &&
-                IsControlEnabled(wizard, IDOK)) {
+            const WizardView view = ObserveWizard(setup.Id());
+            if (view.kind == WizardPage::Finish) {
+                PressButton(wizard, IDOK);
+            } else if (view.kind == WizardPage::Other && view.page != accepted &&
+                       IsControlEnabled(wizard, IDOK)) {
                 accepted = view.page;
                 PressButton(wizard, IDOK);
             }
             return false;
         },
         600s, 200ms));
-    screenshot(wizard, L"finish");
-    PressButton(wizard, IDOK);
-    const auto exitCode = setup.WaitForExit(60s);
+    const auto exitCode = setup.WaitForExit(10s);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0u);
 
