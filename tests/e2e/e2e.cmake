@@ -17,5 +17,10 @@ if(WIN32)
         LIBS test_support test_window_driver support_text_win shell32
         LABELS e2e)
     set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
-        TIMEOUT 900)
+        TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
+    add_test(NAME e2e_server_pages_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
+    set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
 endif()

@@ -569,11 +569,14 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
 INSTANTIATE_TEST_SUITE_P(Languages, BackupPageLanguages, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.code); });
 
-TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
+class BackupConfirmation : public ::testing::TestWithParam<Language> {};
+
+TEST_P(BackupConfirmation, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
+    const Language& language = GetParam();
     ServerFiles files;
     files.Pellucor("[Installer]\r\nAvoidBackupOnUpgrade=1\r\n", kMegabyte, 3);
     std::atomic<int> walked{0};
-    TestApp app({kPellucor}, {}, kEnglish);
+    TestApp app({kPellucor}, {}, language.id);
     ServerWizard setup(app, [&](const std::atomic<bool>&) { ++walked; });
     int walks = 0;
     const INT_PTR result = RunWithDriver(setup.wizard, [&](Driver& driver) {
@@ -589,9 +592,9 @@ TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
         const HWND box = WaitForMessageBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(testsupport::ControlText(box, 0xFFFF),
-                  StringIn(kStrBackupSkipConfirm, kEnglish) + L"\n\n" +
-                      StringIn(kStrBackupResetConfirm, kEnglish));
-        driver.Screenshot("backup-confirm-en", ::GetDesktopWindow());
+                  StringIn(kStrBackupSkipConfirm, language.id) + L"\n\n" +
+                      StringIn(kStrBackupResetConfirm, language.id));
+        driver.Screenshot(std::string("backup-confirm-") + language.code, ::GetDesktopWindow());
         testsupport::PressButton(box, IDCANCEL);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !::IsWindow(box); }, 10s));
         ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
@@ -610,6 +613,9 @@ TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
     EXPECT_EQ(walked.load(), walks) << "measured once";
     EXPECT_EQ(setup.wizard.BackupProperties, L"RESET_DATABASE=true SKIP_BACKUP=true");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, BackupConfirmation, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST(BackupPage, CancelDuringTheMeasurementStopsItAndLeavesNoThread) {
     ServerFiles files;
@@ -649,6 +655,52 @@ TEST(BackupPage, CancelDuringTheMeasurementStopsItAndLeavesNoThread) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(app.Error().code, 3u);
+    ::CloseHandle(worker);
+}
+
+// A quit message during the measurement ends the wizard at once; the page
+// stops its worker and waits for it as it goes, and the stopped worker's
+// code does not become the run's outcome.
+TEST(BackupPage, QuitDuringTheMeasurementWaitsForTheWorker) {
+    ServerFiles files;
+    files.Pellucor("", kMegabyte, 40);
+    std::atomic<bool> hold{true};
+    std::atomic<int> walked{0};
+    TestApp app({kPellucor}, {}, kEnglish);
+    HANDLE worker = nullptr;
+    {
+        ServerWizard setup(app, [&](const std::atomic<bool>& cancel) {
+            ++walked;
+            while (hold && !cancel) {
+                ::Sleep(5);
+            }
+        });
+        (void)RunWithDriver(setup.wizard, [&](Driver& driver) {
+            ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
+            driver.Press(IDOK);
+            ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
+            auto* page = FindPage<BackupWizardPage>(setup.wizard);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return walked > 0; }, 10s));
+            driver.OnUi([&] {
+                ::DuplicateHandle(::GetCurrentProcess(), page->WorkerHandle(),
+                                  ::GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0);
+            });
+            ::PostThreadMessageW(::GetWindowThreadProcessId(setup.wizard.window, nullptr), WM_QUIT,
+                                 0, 0);
+        });
+        // The quit message comes back to this thread's queue; it belongs to
+        // this test only.
+        MSG quit{};
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(::WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "still measuring while the page exists";
+    }
+    EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0) << "stopped with the page";
+    EXPECT_LT(walked.load(), 40);
+    EXPECT_EQ(app.Error().code, 0u);
+    EXPECT_TRUE(app.Logged(L"Received 'quit' message"));
     ::CloseHandle(worker);
 }
 
