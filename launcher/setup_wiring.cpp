@@ -7,10 +7,12 @@
 
 #include "engine/install_engine.h"
 #include "engine/installer_run.h"
+#include "engine/transform_application.h"
 #include "extract/package_extraction.h"
 #include "launcher/launcher_main.h"
 #include "launcher/resource_layout.h"
 #include "servers/server_pages.h"
+#include "support/file_utilities.h"
 #include "wizard/page_factory.h"
 #include "wizard/page_plan.h"
 #include "wizard/wizard_dialog.h"
@@ -113,6 +115,14 @@ public:
         options.uiLevel = commandLine.UiLevel();
         options.reinstallMode = commandLine.ReinstallFlags();
         options.commandLineTransforms = commandLine.Transforms();
+        // The files the transforms add are looked for in the folder the
+        // launcher was started in.
+        options.applyTransforms = [this](const std::wstring& packageFile,
+                                         const std::wstring& transforms) {
+            engine::ApplyCommandLineTransforms(
+                packageFile, transforms, support::CurrentDirectory(),
+                [this](int level, const std::wstring& line) { app_.Log().Write(level, line); });
+        };
         options.messages.caption = app_.AppName();
         AppInstallerHost host(app_, wizard, std::move(options));
 

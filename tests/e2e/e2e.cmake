@@ -20,3 +20,14 @@ if(WIN32)
     setup_test_entries(e2e_quiet_setup_test _entries)
     set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
 endif()
+
+# setup.exe with the server pages in their slots: quiet and interactive
+# installs of server recorder packages over prepared server data.
+if(WIN32)
+    setup_add_test(e2e_server_pages_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_pages_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win shell32
+        LABELS e2e)
+    set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
+        TIMEOUT 900)
+endif()
