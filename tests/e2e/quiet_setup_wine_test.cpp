@@ -277,8 +277,8 @@ TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheM
     // once the launcher has ended, then itself.
     EXPECT_FALSE(FolderExists(PackageFolder(B()))) << removal.LauncherLines();
     EXPECT_FALSE(FolderExists(PackageFolder(C()))) << removal.LauncherLines();
-    EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), 10000)) << Narrow(PackageFolder(A()));
-    EXPECT_TRUE(WaitUntilNoBatchLeft(10000));
+    EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), kSelfDeleteWaitMs)) << Narrow(PackageFolder(A()));
+    EXPECT_TRUE(WaitUntilNoBatchLeft(kSelfDeleteWaitMs));
 }
 
 TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAgain) {

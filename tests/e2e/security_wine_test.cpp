@@ -362,7 +362,7 @@ TEST_F(SecurityTest, UninstallCommandOfACopyWithBlanksWorks) {
     for (const FixturePackage* package : {&A(), &B(), &C()}) {
         EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
     }
-    EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), 15000));
+    EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), kSelfDeleteWaitMs));
 }
 
 } // namespace

@@ -52,8 +52,10 @@ TEST(SelfDeleteBatch, WaitsForTheLauncherThenRemovesTheFolderAndItself) {
         EXPECT_TRUE(FileExists(folder + L"\\setup.exe")) << "deleted while the launcher lives";
 
         batch.gate.reset(); // the launcher ends
-        EXPECT_TRUE(WaitUntil([&] { return !FolderExists(folder); }, 15000));
-        EXPECT_TRUE(WaitUntil([&] { return !FileExists(batch.batchPath); }, 15000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return !FolderExists(folder); }, testsupport::kSelfDeleteWaitMs));
+        EXPECT_TRUE(WaitUntil([&] { return !FileExists(batch.batchPath); },
+                              testsupport::kSelfDeleteWaitMs));
         EXPECT_TRUE(FileExists(sibling + L"\\keep.txt"));
         EXPECT_TRUE(FolderExists(base));
     }

@@ -184,9 +184,11 @@ TEST_F(SetupAppTest, FirstFailingCheckEndsTheSequence) {
     const std::map<unsigned, std::wstring> texts = {
         {10, L"Setup cannot run on Windows XP. This product requires Windows 7 or later."},
         {25, L"This version of Windows is not supported."},
-        {66, L""},
-        {67, L""},
-        {27, L""},
+        {66, L"This product requires Direct2D 1.1, which is not available on this computer. "
+             L"Please install the latest updates for Windows and run setup again."},
+        {67, L"Direct2D was not found. Setup will now end."},
+        {27, L"Another installation is already in progress. Please complete that installation "
+             L"before running setup again."},
     };
     for (const Case& c : cases) {
         std::vector<std::string> ran;
