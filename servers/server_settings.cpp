@@ -559,7 +559,9 @@ bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
         names.insert(name);
     };
     const auto flag = [](bool on) { return std::wstring(on ? L"1" : L"0"); };
-    const auto quoted = [](const std::wstring& value) { return L"\"" + value + L"\""; };
+    // Inner double quotes are doubled, so that a value (a path, an account
+    // name) can never end early and start another property.
+    const auto quoted = [](const std::wstring& value) { return support::QuoteMsiValue(value); };
 
     for (ServerServiceEntry& entry : entries) {
         if (!IsPackageSelected(packages, entry.packageIndex)) {

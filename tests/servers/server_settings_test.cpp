@@ -912,7 +912,9 @@ TEST(Compose, EveryItemInOrderWithOneSpace) {
                              L"CRVL_SSLWebServer_PrivateKey=\"C:\\My Certs\\k.pem\" "
                              L"CRVL_Service_StartType=\"disabled\" "
                              L"CRVL_Service_Username=\"MACHINE\\svc\" "
-                             L"CRVL_Service_Password=\"P(pa\"ss)\r\n\" ");
+                             // The value's own quote is doubled: it stays in
+                             // the value instead of ending it.
+                             L"CRVL_Service_Password=\"P(pa\"\"ss)\r\n\" ");
     EXPECT_TRUE(composer.prompts.empty());
 }
 
