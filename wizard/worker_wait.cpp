@@ -25,6 +25,23 @@ void RemoveMessage(const MSG& waiting) {
     ::PeekMessageW(&removed, waiting.hwnd, waiting.message, waiting.message, PM_REMOVE);
 }
 
+// The quit message ends the wizard, and with it the page that owns the
+// worker: stop the worker, wait for it, and pass the quit on.
+WorkerWaitEnd EndOnQuit(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel) {
+    LogDetail(app, L"Received 'quit' message");
+    cancel = true;
+    if (worker.Handle() != nullptr) {
+        worker.Join();
+        LogDetail(app, L"Worker-thread stopped");
+    }
+    if (app.Error().code == launcher::kCodeSuccess) {
+        // The run was cut short: it must not end as a success.
+        app.SetError(launcher::FailureRecord(launcher::kCodeUserCancelled));
+    }
+    ::PostQuitMessage(0);
+    return WorkerWaitEnd::Quit;
+}
+
 } // namespace
 
 // What the new thread needs; owned by the thread from its start.
@@ -33,7 +50,9 @@ struct WorkerThread::Launch {
     Body body;
 };
 
-WorkerThread::~WorkerThread() = default;
+WorkerThread::~WorkerThread() {
+    Join();
+}
 
 bool WorkerThread::Start(WizardContext& app, Body body, const std::wstring& logName) {
     auto launch = std::make_unique<Launch>(Launch{&app, std::move(body)});
@@ -66,6 +85,24 @@ void WorkerThread::Close() {
     handle_.reset();
 }
 
+void WorkerThread::Join() {
+    const HANDLE handle = handle_.get();
+    if (handle == nullptr) {
+        return;
+    }
+    for (;;) {
+        const DWORD waited =
+            ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (waited != WAIT_OBJECT_0 + 1) {
+            break; // ended, or the wait itself failed
+        }
+        // Peeking delivers the sent messages; nothing is removed.
+        MSG message{};
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    handle_.reset();
+}
+
 WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel,
                                 const WorkerWaitOptions& options) {
     MSG message{};
@@ -79,9 +116,7 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
             } else if (options.takeMessage && options.takeMessage(message)) {
                 RemoveMessage(message);
             } else if (!app.PumpMessage()) {
-                LogDetail(app, L"Received 'quit' message");
-                ::PostQuitMessage(0);
-                return WorkerWaitEnd::Quit;
+                return EndOnQuit(app, worker, cancel);
             }
         }
         if (worker.Handle() == nullptr ||
@@ -96,8 +131,7 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
     while (::GetTickCount() - stopped <= kDrainMilliseconds) {
         while (MessageWaiting(message)) {
             if (!app.PumpMessage()) {
-                ::PostQuitMessage(0);
-                return WorkerWaitEnd::Quit;
+                return EndOnQuit(app, worker, cancel);
             }
         }
         ::Sleep(kDrainPauseMilliseconds);
@@ -122,20 +156,8 @@ bool WorkerQueryCancel(CWizardDialog& wizard, WorkerThread& worker, std::atomic<
     // Blocks the UI thread until the worker ends, but still answers what
     // other threads send to its windows (a progress bar's range, say), which
     // the worker may be waiting for.
-    const HANDLE handle = worker.Handle();
-    for (;;) {
-        const DWORD waited =
-            ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (waited == WAIT_OBJECT_0) {
-            wizard.App().WriteLog(launcher::kLogDetail, L"KOV (c): Worker-thread stopped\r\n");
-            break;
-        }
-        if (waited != WAIT_OBJECT_0 + 1) {
-            break;
-        }
-        MSG message{};
-        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    worker.Join();
+    wizard.App().WriteLog(launcher::kLogDetail, L"KOV (c): Worker-thread stopped\r\n");
     return false;
 }
 
