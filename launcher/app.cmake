@@ -9,6 +9,7 @@ add_library(launcher_spine_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/log_policy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/language_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/package_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/package_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_decisions.cpp)
 target_link_libraries(launcher_spine_core PUBLIC project_options support_core launcher_product_name)
