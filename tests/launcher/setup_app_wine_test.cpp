@@ -452,53 +452,47 @@ TEST_F(SetupAppTest, LogTakesLinesFromTwoThreadsWhileSuspendingAndResuming) {
     DeleteFileW(file.c_str());
     SetupLog log;
     log.Open(file, kLogDetail, 0, 0);
-    constexpr int kLines = 400;
-    std::atomic<bool> go{false};
-    const auto writer = [&log, &go](wchar_t tag) {
-        while (!go) {
-            std::this_thread::yield();
+    std::atomic<bool> stop{false};
+    // Each writer numbers its lines; after the hand-overs it writes its last
+    // line, 99999, which must arrive.
+    const auto writer = [&log, &stop](wchar_t tag) {
+        for (int i = 0; !stop && i < 99999; ++i) {
+            log.WriteFormat(kLogDetail, L"%c%05d line written by one thread\r\n", tag, i);
         }
-        for (int i = 0; i < kLines; ++i) {
-            log.WriteFormat(kLogDetail, L"%c%03d line written by one thread\r\n", tag, i);
-        }
+        log.WriteFormat(kLogDetail, L"%c%05d line written by one thread\r\n", tag, 99999);
     };
     std::thread a(writer, L'A');
     std::thread b(writer, L'B');
-    go = true;
     for (int i = 0; i < 40; ++i) {
         log.Suspend();
         log.Resume();
     }
+    stop = true;
     a.join();
     b.join();
-    log.Write(kLogDetail, L"END\r\n");
 
     const auto bytes = testsupport::ReadFileBytes(file);
     ASSERT_TRUE(bytes.has_value());
     const std::wstring text = testsupport::DecodeUtf16Le(*bytes);
     std::set<std::wstring> seen;
     std::size_t start = 0;
-    int fromA = 0;
-    int fromB = 0;
     while (start < text.size()) {
         const std::size_t end = text.find(L"\r\n", start);
         ASSERT_NE(end, std::wstring::npos) << "a line without its end";
         const std::wstring line = text.substr(start, end - start);
         start = end + 2;
-        if (line.empty() || line == L"END") {
+        if (line.empty()) {
             continue; // the lone line ends written before each hand-over
         }
-        ASSERT_EQ(line.size(), 31u) << testsupport::Narrow(line);
+        ASSERT_EQ(line.size(), 33u) << testsupport::Narrow(line);
         ASSERT_TRUE(line[0] == L'A' || line[0] == L'B') << testsupport::Narrow(line);
-        EXPECT_EQ(line.substr(4), L" line written by one thread") << testsupport::Narrow(line);
+        EXPECT_EQ(line.substr(6), L" line written by one thread") << testsupport::Narrow(line);
         EXPECT_TRUE(seen.insert(line).second) << "twice: " << testsupport::Narrow(line);
-        (line[0] == L'A' ? fromA : fromB) += 1;
     }
     // Lines written while the file is handed over are dropped; the others
     // arrive.
-    EXPECT_GT(fromA, 0);
-    EXPECT_GT(fromB, 0);
-    EXPECT_TRUE(text.ends_with(L"END\r\n"));
+    EXPECT_EQ(seen.count(L"A99999 line written by one thread"), 1u);
+    EXPECT_EQ(seen.count(L"B99999 line written by one thread"), 1u);
 }
 
 } // namespace
