@@ -25,15 +25,28 @@ void RemoveMessage(const MSG& waiting) {
     ::PeekMessageW(&removed, waiting.hwnd, waiting.message, waiting.message, PM_REMOVE);
 }
 
+// Dispatches what is queued without waiting for more. False when the quit
+// message came (it is consumed; EndOnQuit passes it on).
+bool PumpWaitingMessages(WizardContext& app) {
+    MSG message{};
+    while (MessageWaiting(message)) {
+        if (!app.PumpMessage()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The quit message ends the wizard, and with it the page that owns the
 // worker: stop the worker, wait for it, and pass the quit on.
 WorkerWaitEnd EndOnQuit(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel) {
     LogDetail(app, L"Received 'quit' message");
     cancel = true;
-    if (worker.Handle() != nullptr) {
+    if (worker.IsRunning()) {
         worker.Join();
         LogDetail(app, L"Worker-thread stopped");
     }
+    worker.Close();
     if (app.Error().code == launcher::kCodeSuccess) {
         // The run was cut short: it must not end as a success.
         app.SetError(launcher::FailureRecord(launcher::kCodeUserCancelled));
@@ -126,15 +139,20 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
     }
     LogDetail(app, L"Worker-thread stopped");
 
-    // The worker's last posted messages (the final progress) still arrive.
-    const DWORD stopped = ::GetTickCount();
-    while (::GetTickCount() - stopped <= kDrainMilliseconds) {
-        while (MessageWaiting(message)) {
-            if (!app.PumpMessage()) {
+    // The worker's last posted messages (the final progress) still arrive;
+    // a visible wizard then stays for a moment so that the user sees them.
+    if (!PumpWaitingMessages(app)) {
+        return EndOnQuit(app, worker, cancel);
+    }
+    if (options.lingerAfterEnd) {
+        LogDetail(app, L"Showing the finished progress");
+        const DWORD stopped = ::GetTickCount();
+        while (::GetTickCount() - stopped <= kDrainMilliseconds) {
+            ::Sleep(kDrainPauseMilliseconds);
+            if (!PumpWaitingMessages(app)) {
                 return EndOnQuit(app, worker, cancel);
             }
         }
-        ::Sleep(kDrainPauseMilliseconds);
     }
     worker.Close();
 
