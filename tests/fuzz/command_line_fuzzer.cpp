@@ -9,7 +9,8 @@
 //
 // Input: one byte of launcher settings (bit 0 multi-language, bits 1-3 the
 // package count, bits 4-7 the master product), then the command line, then,
-// after the first zero byte, the text every help string reads as. Bytes are
+// after the first zero byte, the text every help string reads as (the two
+// printf patterns of the property messages excepted). Bytes are
 // taken as Latin-1 characters; 0x01 followed by two bytes is one UTF-16 code
 // unit (little-endian), so that any character can appear.
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "launcher/command_line.h"
 #include "launcher/help_model.h"
 #include "launcher/help_text.h"
+#include "servers/property_vocabulary.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/msi_property_reader.h"
 
@@ -160,7 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     inputs.multiLanguage = (settings & 1) != 0;
     inputs.packageCount = (settings >> 1) & 7;
     inputs.masterProductName = kMasterNames[(settings >> 4) % std::size(kMasterNames)];
-    const launcher::StringLoader loader = [&helpString](unsigned) { return helpString; };
+    // The console messages about properties are printf patterns of the
+    // launcher's own string table, never outside input: they keep their
+    // one "%s". Every other text is the input's.
+    const launcher::StringLoader loader = [&helpString](unsigned id) -> std::wstring {
+        if (id == launcher::kStringUnknownProperty) {
+            return L"Warning: the property %s is unknown to this setup.";
+        }
+        if (id == servers::kStringPortMustBeNumeric) {
+            return L"Error: Parameter %s must be numeric";
+        }
+        return helpString;
+    };
     const launcher::HelpModel model = launcher::BuildHelpModel(inputs, loader);
     const std::wstring help = launcher::ComposeHelpText(model, L"setup.exe", loader);
     FUZZ_CHECK(!help.empty());
