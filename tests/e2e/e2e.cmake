@@ -7,4 +7,12 @@ if(WIN32)
         LIBS test_support
         LABELS e2e)
     set_tests_properties(e2e_quiet_setup_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+
+    # A server product's launcher: service settings and passwords on their
+    # way to Windows Installer and into the setup log.
+    setup_add_test(e2e_service_settings_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_settings_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win
+        LABELS e2e)
+    set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
 endif()
