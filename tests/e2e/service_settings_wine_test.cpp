@@ -38,6 +38,19 @@ constexpr int kPasswordField = 1250;
 constexpr int kWebButton = 1173;
 constexpr int kPortField = 1196;
 
+// The text of an edit control of another process. The system keeps no copy
+// of an edit's text, so it is asked for (WM_GETTEXT, marshalled across
+// processes); empty when the control does not answer within a second.
+std::wstring EditText(HWND dialog, int id) {
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(::GetDlgItem(dialog, id), WM_GETTEXT, ARRAYSIZE(text),
+                               reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &copied)) {
+        return L"";
+    }
+    return std::wstring(text, copied);
+}
+
 // One English launcher of the Strandel package, built once for the suite;
 // each test starts and ends without the product, its folder and the
 // services it registers.
@@ -177,8 +190,8 @@ TEST_F(ServerLauncher, BasicUiRunPromptsForThePassword) {
     const HWND prompt = WaitForWindow(
         {.processId = setup.Id(), .className = kDialogClass, .childId = kPasswordField}, 120s);
     ASSERT_NE(prompt, nullptr) << "no password prompt";
-    EXPECT_EQ(ControlText(prompt, 1248).rfind(L"Tarsyn Strandel ", 0), 0u);
-    EXPECT_EQ(ControlText(prompt, 1249), L".\\svcuser");
+    EXPECT_EQ(EditText(prompt, 1248).rfind(L"Tarsyn Strandel ", 0), 0u);
+    EXPECT_EQ(EditText(prompt, 1249), L".\\svcuser");
     ::SendMessageW(::GetDlgItem(prompt, kPasswordField), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(L"Typed1"));
     PressButton(prompt, IDOK);
@@ -215,16 +228,16 @@ TEST_F(ServerLauncher, InteractiveWalkSendsTheChangedPort) {
     const HWND dialog = WaitForWindow(
         {.processId = setup.Id(), .className = kDialogClass, .childId = kPortField}, 30s);
     ASSERT_NE(dialog, nullptr) << "no web-server dialog";
-    EXPECT_EQ(ControlText(dialog, kPortField), L"4646");
+    EXPECT_EQ(EditText(dialog, kPortField), L"4646");
     ::SendMessageW(::GetDlgItem(dialog, kPortField), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(L"5001"));
     PressButton(dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 30s));
 
+    // A one-package launcher's wizard ends after the installation.
     PressButton(wizard, IDOK);
-    ASSERT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Finish, 180s));
-    PressButton(wizard, IDOK);
-    EXPECT_EQ(setup.WaitForExit(60s), std::optional<DWORD>(0));
+    EXPECT_EQ(setup.WaitForExit(180s), std::optional<DWORD>(0))
+        << "showing " << Narrow(WizardPageName(ObserveWizard(setup.Id()).kind));
     const auto recorded = RecordedProperties(Strandel());
     EXPECT_EQ(recorded.count(L"SN_WEBSERVER_PORT") ? recorded.at(L"SN_WEBSERVER_PORT") : L"",
               L"5001");
