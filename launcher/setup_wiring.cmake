@@ -3,6 +3,7 @@
 if(WIN32)
     add_library(launcher_setup_wiring STATIC ${CMAKE_CURRENT_LIST_DIR}/setup_wiring.cpp)
     target_link_libraries(launcher_setup_wiring PUBLIC launcher_spine_win
-        extract_package_extraction wizard_pages servers_pages engine_installer_run)
+        extract_package_extraction wizard_pages servers_pages engine_installer_run
+        engine_transform_application)
     target_link_libraries(setup PRIVATE launcher_setup_wiring)
 endif()

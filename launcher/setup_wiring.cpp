@@ -7,12 +7,14 @@
 
 #include "engine/install_engine.h"
 #include "engine/installer_run.h"
+#include "engine/transform_application.h"
 #include "extract/package_extraction.h"
 #include "launcher/launcher_main.h"
 #include "launcher/log_policy.h"
 #include "launcher/resource_layout.h"
 #include "servers/server_pages.h"
 #include "servers/server_settings.h"
+#include "support/file_utilities.h"
 #include "support/protect_value.h"
 #include "wizard/page_factory.h"
 #include "wizard/page_plan.h"
@@ -47,13 +49,13 @@ public:
     }
     bool IsMachine64Bit() const override { return app_.IsMachine64Bit(); }
     void SetProduct64Bit(bool is64Bit) override { app_.SetPackageIs64Bit(is64Bit); }
-    void ExtractPackageAgain(int index) override {
+    std::uint32_t ExtractPackageAgain(int index) override {
         // The removal being undone took the package file with it.
         app_.Package(index).SetPackageFile(std::wstring());
         const std::atomic<bool> notCancelled{false};
         const bool transformAllowed = wizard_.IsNewInstall() || wizard_.IsMaintenance();
-        (void)extract::ExtractPackage(app_, index, nullptr, notCancelled, transformAllowed,
-                                      nullptr);
+        return extract::ExtractPackage(app_, index, nullptr, notCancelled, transformAllowed,
+                                       nullptr);
     }
     void RecordOutcome(std::uint32_t installerResult) override {
         wizard_.RecordOutcome(installerResult);
@@ -116,6 +118,14 @@ public:
         options.uiLevel = commandLine.UiLevel();
         options.reinstallMode = commandLine.ReinstallFlags();
         options.commandLineTransforms = commandLine.Transforms();
+        // The files the transforms add are looked for in the folder the
+        // launcher was started in.
+        options.applyTransforms = [this](const std::wstring& packageFile,
+                                         const std::wstring& transforms) {
+            engine::ApplyCommandLineTransforms(
+                packageFile, transforms, support::CurrentDirectory(),
+                [this](int level, const std::wstring& line) { app_.Log().Write(level, line); });
+        };
         options.messages.caption = app_.AppName();
         AppInstallerHost host(app_, wizard, std::move(options));
 

@@ -10,6 +10,6 @@ if(WIN32)
     add_executable(packer
         ${CMAKE_CURRENT_LIST_DIR}/packer/main.cpp
         ${CMAKE_CURRENT_LIST_DIR}/packer/packer_win.cpp)
-    target_link_libraries(packer PRIVATE packer_core project_options msi cabinet)
+    target_link_libraries(packer PRIVATE packer_core transform_writer project_options msi cabinet)
     target_link_options(packer PRIVATE -municode)
 endif()

@@ -91,6 +91,7 @@ void UnpackWizardPage::RunExtraction() {
     if (started) {
         WorkerWaitOptions options;
         options.waitMilliseconds = kWaitMilliseconds;
+        options.lingerAfterEnd = wizard.IsFullUi();
         // Positions posted by the extraction reach the bar while the page
         // waits; those still queued when it ends go through OnPageMessage.
         options.takeMessage = [this](const MSG& message) {

@@ -25,6 +25,19 @@ void RemoveMessage(const MSG& waiting) {
     ::PeekMessageW(&removed, waiting.hwnd, waiting.message, waiting.message, PM_REMOVE);
 }
 
+// Dispatches what is queued without waiting for more. False when the quit
+// message came; it is posted again for the caller's modal loop.
+bool PumpWaitingMessages(WizardContext& app) {
+    MSG message{};
+    while (MessageWaiting(message)) {
+        if (!app.PumpMessage()) {
+            ::PostQuitMessage(0);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // What the new thread needs; owned by the thread from its start.
@@ -91,16 +104,20 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
     }
     LogDetail(app, L"Worker-thread stopped");
 
-    // The worker's last posted messages (the final progress) still arrive.
-    const DWORD stopped = ::GetTickCount();
-    while (::GetTickCount() - stopped <= kDrainMilliseconds) {
-        while (MessageWaiting(message)) {
-            if (!app.PumpMessage()) {
-                ::PostQuitMessage(0);
+    // The worker's last posted messages (the final progress) still arrive;
+    // a visible wizard then stays for a moment so that the user sees them.
+    if (!PumpWaitingMessages(app)) {
+        return WorkerWaitEnd::Quit;
+    }
+    if (options.lingerAfterEnd) {
+        LogDetail(app, L"Showing the finished progress");
+        const DWORD stopped = ::GetTickCount();
+        while (::GetTickCount() - stopped <= kDrainMilliseconds) {
+            ::Sleep(kDrainPauseMilliseconds);
+            if (!PumpWaitingMessages(app)) {
                 return WorkerWaitEnd::Quit;
             }
         }
-        ::Sleep(kDrainPauseMilliseconds);
     }
     worker.Close();
 

@@ -1,9 +1,10 @@
 // How a wizard page runs a worker thread while the wizard stays responsive:
 // the worker is started suspended and then resumed; the page's Activate
 // pumps the UI thread's messages until the worker ends (Escape sets the
-// cancel flag, a page may take its own progress messages), then pumps for one
-// more second so that the worker's last posted messages are handled, and
-// records a cancellation in the error record. Windows build only.
+// cancel flag, a page may take its own progress messages), handles the
+// worker's last posted messages, keeps a visible wizard on screen for one more
+// second so that the user sees the finished progress, and records a
+// cancellation in the error record. Windows build only.
 #pragma once
 
 #include <windows.h>
@@ -65,13 +66,18 @@ struct WorkerWaitOptions {
     // A page-specific message taken from the queue before the pump sees it
     // (progress). Return true when it was handled; it is then removed.
     std::function<bool(const MSG& message)> takeMessage;
+    // After the worker ends, keep pumping for one second so that a user sees
+    // the finished progress bar. Pages set it from the wizard's full-UI flag:
+    // without full UI the wizard is hidden and nobody would see it.
+    bool lingerAfterEnd = true;
 };
 
 // The wait loop of a page's Activate while `worker` runs. Escape key-downs
 // set `cancel` and are removed from the queue. After the worker ends, the
-// queue is pumped until more than 999 ms have passed; then the thread object
-// is destroyed and, when `cancel` is set, code 3 (detail 0, not reported) is
-// stored in the error record.
+// messages already queued are pumped; with `lingerAfterEnd` the queue is then
+// pumped until more than 999 ms have passed (logged as "Showing the finished
+// progress"). Then the thread object is destroyed and, when `cancel` is set,
+// code 3 (detail 0, not reported) is stored in the error record.
 WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel,
                                 const WorkerWaitOptions& options);
 

@@ -4,6 +4,10 @@ setup_add_test(engine_msi_format_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/msi_parameter_format_test.cpp
     LIBS engine_msi_format
     LABELS engine)
+setup_add_test(engine_transform_names_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_names_test.cpp
+    LIBS engine_transform_names
+    LABELS engine)
 
 if(WIN32)
     set(_packages ${CMAKE_CURRENT_BINARY_DIR}/engine/packages)
@@ -21,4 +25,13 @@ if(WIN32)
         LIBS engine_msi_database
         LABELS engine)
     add_dependencies(engine_msi_database_test engine_msi_test_packages)
+endif()
+
+if(WIN32)
+    # Command-line transforms: real transforms from the transform writer.
+    setup_add_test(engine_transform_application_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_application_test.cpp
+        LIBS engine_transform_application transform_writer
+        LABELS engine)
+    add_dependencies(engine_transform_application_test engine_msi_test_packages)
 endif()

@@ -34,6 +34,7 @@ TEST(PackerManifest, ReadsEverySettingAndResolvesPathsAgainstTheManifestFolder) 
                              "\n"
                              "transform 1031 = de.mst\n"
                              "transform 1041 = /abs/ja.mst\n"
+                             "transform 1036 = fr.MSI\n"
                              "[package]\n"
                              "msi = sub.msi\n";
     Manifest manifest;
@@ -54,10 +55,14 @@ TEST(PackerManifest, ReadsEverySettingAndResolvesPathsAgainstTheManifestFolder) 
     EXPECT_EQ(first.productName->text, "Tarsyn Pellucor Server 7.2");
     EXPECT_EQ(first.productCode->text, kCodeA);
     EXPECT_FALSE(first.packageCode);
-    ASSERT_EQ(first.transforms.size(), 2u);
+    ASSERT_EQ(first.transforms.size(), 3u);
     EXPECT_EQ(first.transforms[0].language, 1031);
     EXPECT_EQ(first.transforms[0].path, "C:\\vendor\\de.mst");
     EXPECT_EQ(first.transforms[1].path, "/abs/ja.mst");
+    // A translated package, named by its extension, is made into a transform.
+    EXPECT_FALSE(first.transforms[1].translatedPackage);
+    EXPECT_EQ(first.transforms[2].path, "C:\\vendor\\fr.MSI");
+    EXPECT_TRUE(first.transforms[2].translatedPackage);
     EXPECT_EQ(manifest.packages[1].msi.text, "C:\\vendor\\sub.msi");
 }
 

@@ -40,3 +40,35 @@ if(WIN32)
         "FAKE_LAUNCHER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:fake_launcher>,${CMAKE_BINARY_DIR}>\"")
     add_dependencies(test_support_test fake_launcher)
 endif()
+
+# The transform writer: its storage layout on the host.
+setup_add_test(transform_format_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_format_test.cpp
+    LIBS transform_format
+    LABELS tools)
+
+if(WIN32)
+    # Under Wine: generated transforms applied back with msi.dll.
+    setup_add_test(transform_writer_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_writer_test.cpp
+        LIBS transform_writer
+        LABELS tools)
+    add_dependencies(transform_writer_test engine_msi_test_packages)
+    set_tests_properties(transform_writer_test PROPERTIES FIXTURES_SETUP transform_roundtrip)
+    # The same transforms read by a compound-file reader of its own: the
+    # olefile module of the system's Python (python3-olefile).
+    find_program(SETUP_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    if(SETUP_SYSTEM_PYTHON)
+        add_test(NAME transform_streams_check
+            COMMAND ${SETUP_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/check-transform-streams.py
+                ${CMAKE_BINARY_DIR}/transform-roundtrip
+                properties=Property
+                new_file=Component,File,FeatureComponents
+                new_table=_Tables,_Columns,Extra
+                changed_binary=Artwork
+                german_1252=Property
+                japanese_932=Property)
+        set_tests_properties(transform_streams_check PROPERTIES
+            FIXTURES_REQUIRED transform_roundtrip LABELS "tools")
+    endif()
+endif()

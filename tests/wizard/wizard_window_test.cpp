@@ -174,6 +174,7 @@ private:
         script.workerStarted = true;
         WorkerWaitOptions options;
         options.waitMilliseconds = 50;
+        options.lingerAfterEnd = Wizard().IsFullUi();
         options.takeMessage = [&script, page](const MSG& message) {
             if (message.hwnd == page && message.message == kProgressMessage) {
                 ++script.progressSeen;
@@ -657,7 +658,29 @@ TEST(WorkerWaitLoop, RunsToTheEndWhilePumpingProgress) {
     const auto log = app.Log();
     const auto created = std::find(log.begin(), log.end(), L"KOV (c): CreatedTestWorkerThread\r\n");
     ASSERT_NE(created, log.end());
-    EXPECT_NE(std::find(created, log.end(), L"KOV (c): Worker-thread stopped\r\n"), log.end());
+    const auto stopped = std::find(created, log.end(), L"KOV (c): Worker-thread stopped\r\n");
+    ASSERT_NE(stopped, log.end());
+    EXPECT_NE(std::find(stopped, log.end(), L"KOV (c): Showing the finished progress\r\n"),
+              log.end())
+        << "a visible wizard keeps the finished bar in view";
+}
+
+// A hidden wizard has nobody to show the finished bar to: the loop ends as
+// soon as the worker's last messages are handled, and none of them is lost.
+TEST(WorkerWaitLoop, HiddenRunEndsWithoutLingeringAndKeepsTheLastProgress) {
+    const std::vector<std::wstring> uiLevels[] = {{L"/qn"}, {L"/qb"}, {L"/qr"}};
+    for (const auto& arguments : uiLevels) {
+        PageScript script;
+        script.workerUnits = 15;
+        TestApp app({L"Tarsyn Lumetra", L"Tools"}, arguments, 1033);
+        StubPages pages(script);
+        TestWizard wizard(app, pages, L"title");
+        EXPECT_EQ(wizard.DoModal(), IDOK) << arguments[0];
+        EXPECT_EQ(script.waitEnd, WorkerWaitEnd::Finished) << arguments[0];
+        EXPECT_EQ(script.progressSeen.load(), 15) << arguments[0];
+        EXPECT_TRUE(app.Logged(L"Worker-thread stopped")) << arguments[0];
+        EXPECT_FALSE(app.Logged(L"Showing the finished progress")) << arguments[0];
+    }
 }
 
 TEST(WorkerWaitLoop, CancelStopsTheWorkerAndRecordsTheUserExit) {

@@ -8,6 +8,7 @@
 #include "tools/packer/manifest.h"
 #include "tools/packer/packer_win.h"
 #include "tools/packer/resource_plan.h"
+#include "tools/transform/transform_writer.h"
 
 #include <windows.h>
 
@@ -145,11 +146,69 @@ bool CheckFilesReadable(const packer::Manifest& manifest, const std::string& fil
     return !manifest.icon || check(manifest.icon->text, manifest.icon->line, "icon");
 }
 
+// Transforms generated from translated packages, in temporary files that
+// go when the packer ends.
+class GeneratedTransforms {
+public:
+    GeneratedTransforms() = default;
+    GeneratedTransforms(const GeneratedTransforms&) = delete;
+    GeneratedTransforms& operator=(const GeneratedTransforms&) = delete;
+    ~GeneratedTransforms() {
+        for (const std::wstring& file : files_) {
+            DeleteFileW(file.c_str());
+        }
+    }
+
+    // Makes the transform of every translated package in `manifest` and
+    // names it in the entry instead of the package.
+    bool Make(packer::Manifest& manifest, const std::string& file, packer::ManifestError& error) {
+        for (std::size_t i = 0; i < manifest.packages.size(); ++i) {
+            packer::PackageEntry& package = manifest.packages[i];
+            for (packer::TransformEntry& entry : package.transforms) {
+                if (!entry.translatedPackage) {
+                    continue;
+                }
+                wchar_t folder[MAX_PATH + 1] = {};
+                wchar_t temporary[MAX_PATH + 1] = {};
+                if (GetTempPathW(MAX_PATH, folder) == 0 ||
+                    GetTempFileNameW(folder, L"mst", 0, temporary) == 0) {
+                    error = {file, entry.line, "cannot make a temporary file for the transform"};
+                    return false;
+                }
+                files_.emplace_back(temporary);
+                transform::TransformFacts facts;
+                std::string problem;
+                if (!transform::WriteTransform(packer::Widen(package.msi.text),
+                                               packer::Widen(entry.path), temporary, {}, facts,
+                                               problem)) {
+                    error = {file, entry.line,
+                             "cannot make the transform from " + package.msi.text + " to " +
+                                 entry.path + ": " + problem};
+                    return false;
+                }
+                Print(STD_OUTPUT_HANDLE, "packer: transform " + std::to_string(entry.language) +
+                                             " of package " + std::to_string(i) + ": " +
+                                             std::to_string(facts.size) + " bytes from " +
+                                             entry.path + "\n");
+                entry.path = packer::Narrow(temporary);
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::wstring> files_;
+};
+
 int Run(const std::string& launcher, const std::string& manifestPath, const std::string& output) {
     packer::Manifest manifest;
     packer::ManifestError error;
     if (!ReadManifest(manifestPath, manifest, error) ||
         !CheckFilesReadable(manifest, manifestPath, error)) {
+        return Fail(error);
+    }
+    GeneratedTransforms generated;
+    if (!generated.Make(manifest, manifestPath, error)) {
         return Fail(error);
     }
     std::vector<packer::PackageFacts> facts;

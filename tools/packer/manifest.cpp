@@ -85,6 +85,17 @@ std::string Resolve(const std::string& baseFolder, std::string_view path) {
     return baseFolder + "\\" + std::string(path);
 }
 
+// A translated package is named by its ".msi" extension, in any case.
+bool IsPackagePath(const std::string& path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string extension = path.substr(path.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".msi";
+}
+
 std::string FormName(LauncherForm form) {
     switch (form) {
     case LauncherForm::MultiLanguage:
@@ -269,7 +280,8 @@ private:
                                         " is given twice in this package");
             }
         }
-        package.transforms.push_back({language, Resolve(baseFolder_, value), number});
+        const std::string path = Resolve(baseFolder_, value);
+        package.transforms.push_back({language, path, number, IsPackagePath(path)});
         return true;
     }
 

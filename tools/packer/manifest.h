@@ -17,6 +17,8 @@
 //   product-code = {GUID}
 //   package-code = {GUID}
 //   transform 1031 = de.mst  (multi-language only; 1031, 1034, 1036 or 1041)
+//   transform 1041 = ja.msi  (a translated copy of the package: the packer
+//                             makes the transform from the package to it)
 //
 // Text is UTF-8 (a byte-order mark is skipped). Relative paths are resolved
 // against the manifest's folder.
@@ -47,6 +49,9 @@ struct TransformEntry {
     std::uint16_t language = 0;
     std::string path; // resolved
     int line = 0;
+    // `path` ends in ".msi" (any case): a translated package, from which
+    // the transform is generated; otherwise a ready transform.
+    bool translatedPackage = false;
 };
 
 // A value given in the manifest with the line it came from.
