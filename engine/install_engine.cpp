@@ -257,7 +257,13 @@ void InstallSequence::RollBackUninstall(int failed) {
             continue;
         }
         LogProduct(kLogSteps, L"Rolling back product ", j);
-        host_.ExtractPackageAgain(j);
+        // The installer call still runs: it reports the missing package in
+        // its own way; the log says why the package file is missing.
+        if (const std::uint32_t extracted = host_.ExtractPackageAgain(j); extracted != 0) {
+            host_.WriteLog(kLogSteps,
+                           LogLine(L"Extracting product " + package.productName +
+                                   L" again failed: return code = " + std::to_wstring(extracted)));
+        }
         (void)RunPackage(j, RollBackProperties());
     }
     settings_.commandLine.remove = !settings_.commandLine.remove;

@@ -70,8 +70,9 @@ public:
     // empty) with the command line's reinstall mode; returns the result.
     [[nodiscard]] virtual std::uint32_t ReinstallProduct(int index) = 0;
     // Extracts package `index` again after its package file was cleared,
-    // without progress display (a removal is being undone).
-    virtual void ExtractPackageAgain(int index) = 0;
+    // without progress display (a removal is being undone). Returns 0, or
+    // the extraction's failure code (3, 11, 1620).
+    [[nodiscard]] virtual std::uint32_t ExtractPackageAgain(int index) = 0;
     // /u: copies the package file into the current working directory under
     // its own name, replacing a file of that name; failures are ignored.
     virtual void CopyPackageToWorkingDirectory(int index) = 0;

@@ -46,13 +46,13 @@ public:
     }
     bool IsMachine64Bit() const override { return app_.IsMachine64Bit(); }
     void SetProduct64Bit(bool is64Bit) override { app_.SetPackageIs64Bit(is64Bit); }
-    void ExtractPackageAgain(int index) override {
+    std::uint32_t ExtractPackageAgain(int index) override {
         // The removal being undone took the package file with it.
         app_.Package(index).SetPackageFile(std::wstring());
         const std::atomic<bool> notCancelled{false};
         const bool transformAllowed = wizard_.IsNewInstall() || wizard_.IsMaintenance();
-        (void)extract::ExtractPackage(app_, index, nullptr, notCancelled, transformAllowed,
-                                      nullptr);
+        return extract::ExtractPackage(app_, index, nullptr, notCancelled, transformAllowed,
+                                       nullptr);
     }
     void RecordOutcome(std::uint32_t installerResult) override {
         wizard_.RecordOutcome(installerResult);

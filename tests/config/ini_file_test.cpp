@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -128,20 +129,40 @@ TEST(IniFile, RepeatedKeyKeepsFirstPositionAndTakesLastValue) {
     EXPECT_EQ(entries[1].key, L"b");
 }
 
-TEST(IniFile, LongContinuedValueLoadsInLinearTime) {
-    // 100000 continuation lines: copying the growing value for every line
-    // would move about 10^10 characters; the reader builds it once.
+// The shortest of a few loads of a value continued over `lines` lines, so
+// that a pause of the machine in one load does not count.
+std::chrono::steady_clock::duration ShortestLoadOfContinuedValue(int lines) {
     std::string content = "[S]\nk=0\n";
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < lines; ++i) {
         content += "x\n";
     }
     content += "next=1\n";
-    const auto start = std::chrono::steady_clock::now();
-    const auto file = ZEDEIniFile::FromBytes(content);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(file.GetValue(L"S::k").size(), 1u + 100000u * 4u);
-    EXPECT_EQ(file.GetValue(L"S::next"), L"1");
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto file = ZEDEIniFile::FromBytes(content);
+        shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(file.GetValue(L"S::k").size(), 1u + static_cast<std::size_t>(lines) * 4u);
+        EXPECT_EQ(file.GetValue(L"S::next"), L"1");
+    }
+    return shortest;
+}
+
+TEST(IniFile, LongContinuedValueLoadsInLinearTime) {
+    // Copying the growing value for every continuation line would make the
+    // load quadratic: four times the lines, sixteen times the time. The
+    // reader builds the value once, so four times the lines stays well below
+    // eight times the time. A ratio holds under sanitizers and on a slow
+    // machine, where a fixed limit does not. Below some 50000 lines the
+    // allocator's warm-up distorts the ratio (seen under Wine), so the
+    // smaller run is already large.
+    const auto small = ShortestLoadOfContinuedValue(100000);
+    const auto large = ShortestLoadOfContinuedValue(400000);
+    const auto floor = std::chrono::microseconds(200); // below that, timer noise
+    EXPECT_LT(large, 8 * std::max<std::chrono::steady_clock::duration>(small, floor))
+        << "100000 lines: " << std::chrono::duration_cast<std::chrono::microseconds>(small).count()
+        << " us, 400000 lines: "
+        << std::chrono::duration_cast<std::chrono::microseconds>(large).count() << " us";
 }
 
 // In-memory update -------------------------------------------------------------------

@@ -1,3 +1,9 @@
+# The product watcher's flicker rule: a host table (and the same executable
+# under Wine).
+setup_add_test(e2e_product_changes_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_changes_test.cpp
+    LABELS e2e)
+
 # setup.exe end to end under Wine: packer-built launchers of the recorder
 # packages run quietly as processes; they install real products.
 if(WIN32)
@@ -5,10 +11,34 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_setup_wine_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/quiet_variants_wine_test.cpp
         LIBS test_support
-        LABELS e2e)
-    set_tests_properties(e2e_quiet_setup_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+        LABELS e2e
+        PARTS
+            install "QuietPackageSet.FirstInstall*:QuietPackageSet.FailingPackage*"
+            removal "QuietPackageSet.QuietRemoval*:QuietPackageSet.FailedRemoval*"
+            maintenance "QuietPackageSet.Modify*:QuietPackageSet.ExtractOnly*"
+            variants "QuietVariants.*")
+    setup_test_entries(e2e_quiet_setup_test _entries)
+    set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+endif()
 
-    # TRANSFORMS= on the command line, with transforms from the writer.
+# setup.exe with the server pages in their slots: quiet and interactive
+# installs of server recorder packages over prepared server data.
+if(WIN32)
+    setup_add_test(e2e_server_pages_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_pages_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win shell32
+        LABELS e2e)
+    set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
+        TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
+    add_test(NAME e2e_server_pages_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
+    set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
+endif()
+
+# TRANSFORMS= on the command line, with transforms from the writer.
+if(WIN32)
     setup_add_test(e2e_command_line_transforms_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_transforms_wine_test.cpp
         LIBS test_support transform_writer

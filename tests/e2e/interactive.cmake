@@ -10,11 +10,16 @@ if(WIN32)
     setup_add_test(e2e_interactive_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/interactive_wine_test.cpp
         LIBS test_support test_window_driver support_text_win
-        LABELS e2e)
+        LABELS e2e
+        PARTS
+            walk "Languages/InteractiveWalk.*"
+            cancel "Pages/InteractiveCancel.*"
+            walker "Launchers/WalkerWalk.*:WizardWalker.*")
     target_compile_definitions(e2e_interactive_test PRIVATE
         "WIZARD_WALKER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:wizard_walker>,${CMAKE_BINARY_DIR}>\"")
     add_dependencies(e2e_interactive_test wizard_walker)
-    set_tests_properties(e2e_interactive_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 1200
+    setup_test_entries(e2e_interactive_test _entries)
+    set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi TIMEOUT 1200
         FIXTURES_SETUP e2e_screenshots)
     add_test(NAME e2e_screenshots_png
         COMMAND sh -c "for d in \"$1\"/english \"$1\"/german; do \"$2\" \"$d\" || exit 1; done"

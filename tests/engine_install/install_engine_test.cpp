@@ -5,6 +5,7 @@
 // that keep going, extract-only and the registration updates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -86,8 +87,10 @@ public:
         calls.push_back(L"reinstall " + std::to_wstring(index));
         return Next(index);
     }
-    void ExtractPackageAgain(int index) override {
+    std::uint32_t ExtractPackageAgain(int index) override {
         calls.push_back(L"extract " + std::to_wstring(index));
+        const auto failure = extractionFailures.find(index);
+        return failure != extractionFailures.end() ? failure->second : 0;
     }
     void CopyPackageToWorkingDirectory(int index) override {
         calls.push_back(L"copy " + std::to_wstring(index));
@@ -120,6 +123,7 @@ public:
     std::vector<PackageInfo> packages;
     std::vector<bool> onMachine;
     std::map<int, std::deque<std::uint32_t>> results; // per package, next first
+    std::map<int, std::uint32_t> extractionFailures;  // ExtractPackageAgain's codes
     std::wstring templateText = L"Intel;1033";
     std::wstring installationType;
     bool masterLeavesCustom = false;
@@ -352,6 +356,39 @@ TEST(InstallSequence, FailedUninstallInstallsTheLaterPackagesAgain) {
                               L"reported",
                           }));
     EXPECT_EQ(host.onMachine, (std::vector<bool>{true, true, true}));
+}
+
+// A package that cannot be extracted again is still handed to the
+// installer (which fails it), and the log says why.
+TEST(InstallSequence, FailedReExtractionDuringRollBackIsLogged) {
+    FakeHost host(3, /*installed=*/true);
+    host.results[0] = {1603};
+    host.results[1] = {0, 1619}; // removed, then no package to install again
+    host.extractionFailures[1] = 11;
+    InstallRunSettings settings = Settings({.uninstall = true});
+    settings.commandLine.remove = true;
+    EXPECT_EQ(InstallSequence(host, settings).Run(), 1603u);
+    EXPECT_EQ(host.CallsStartingWith(L"extract "),
+              (std::vector<std::wstring>{L"extract 1", L"extract 2"}));
+    EXPECT_EQ(host.InstallerCalls().size(), 5u);
+    const auto rollBack =
+        std::find(host.log.begin(), host.log.end(), L"2 KOV (c): Rolling back product P1\r\n");
+    ASSERT_LE(rollBack + 3, host.log.end());
+    EXPECT_EQ(std::vector<std::wstring>(rollBack, rollBack + 3),
+              (std::vector<std::wstring>{
+                  L"2 KOV (c): Rolling back product P1\r\n",
+                  L"2 KOV (c): Extracting product P1 again failed: return code = 11\r\n",
+                  L"2 KOV (c): Rolling back product P2\r\n",
+              }));
+    // Only the failed extraction is reported.
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::wstring& line) {
+                                return line.find(L" again failed") != std::wstring::npos;
+                            }),
+              1);
+    // The package that came back is on the machine; the one that could not
+    // be extracted is not.
+    EXPECT_EQ(host.onMachine, (std::vector<bool>{true, false, true}));
 }
 
 TEST(InstallSequence, UninstallSkipsWhatIsNotThere) {

@@ -11,6 +11,7 @@
 
 #include <msi.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -83,7 +84,7 @@ public:
         inputs.log = [this](int, const std::wstring& line) { log += line; };
         return inputs;
     }
-    void ExtractPackageAgain(int) override {}
+    std::uint32_t ExtractPackageAgain(int) override { return 0; }
     void RecordOutcome(std::uint32_t result) override {
         if (const auto record = wizard::OutcomeRecord(result)) {
             error = *record;
@@ -254,16 +255,71 @@ TEST(InstallerRunWine, ExtractOnlyCopiesIntoTheWorkingDirectory) {
     EXPECT_EQ(host.error.code, 0u);
 }
 
-// Presses `button` on the first message box titled `caption` that appears.
-void PressWhenShown(const std::wstring& caption, int button) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (HWND box = ::FindWindowW(L"#32770", caption.c_str())) {
-            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-            return;
+// Answers the message box the handler shows, from a second thread. The box
+// titled `caption` gets `button` as soon as it shows. Should none show
+// within the limit, every dialog box of this process gets `button` from then
+// on, so the handler returns and the test fails with the reason instead of
+// waiting for the ctest timeout.
+class BoxAnswerer {
+public:
+    BoxAnswerer(std::wstring caption, int button)
+        : caption_(std::move(caption)), button_(button), thread_([this] { Answer(); }) {}
+    ~BoxAnswerer() { Finish(); }
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+    // Call once the handler has returned: ends the thread and gives what
+    // went wrong, empty when the expected box was answered.
+    std::string Finish() {
+        handlerReturned_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
         }
-        ::Sleep(50);
+        return problem_;
     }
-}
+
+private:
+    static constexpr ULONGLONG kLimitMs = 20000;
+
+    void Answer() {
+        const ULONGLONG end = ::GetTickCount64() + kLimitMs;
+        while (!handlerReturned_) {
+            if (HWND box = ::FindWindowW(L"#32770", caption_.c_str())) {
+                ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+                return;
+            }
+            if (::GetTickCount64() >= end) {
+                if (problem_.empty()) {
+                    problem_ = "no message box titled \"" + testsupport::Narrow(caption_) +
+                               "\" within " + std::to_string(kLimitMs) + " ms";
+                }
+                ::EnumWindows(&BoxAnswerer::AnswerAnyOwnBox, reinterpret_cast<LPARAM>(this));
+            }
+            ::Sleep(50);
+        }
+        if (problem_.empty()) {
+            problem_ = "the handler returned without showing a box";
+        }
+    }
+
+    static BOOL CALLBACK AnswerAnyOwnBox(HWND window, LPARAM context) {
+        const auto* self = reinterpret_cast<const BoxAnswerer*>(context);
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        wchar_t className[16] = {};
+        ::GetClassNameW(window, className, 16);
+        if (process == ::GetCurrentProcessId() && std::wstring(className) == L"#32770") {
+            ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
+
+    std::wstring caption_;
+    int button_;
+    std::atomic<bool> handlerReturned_{false};
+    std::string problem_;
+    std::thread thread_;
+};
 
 TEST(InstallerRunWine, HandlerShowsOnlyUserMessages) {
     UserMessageOwner owner{nullptr, L"Handler test caption"};
@@ -271,10 +327,10 @@ TEST(InstallerRunWine, HandlerShowsOnlyUserMessages) {
     EXPECT_EQ(InstallerUiHandler(&owner, INSTALLMESSAGE_ERROR | MB_OK, L"error"), 0);
     EXPECT_EQ(InstallerUiHandler(&owner, INSTALLMESSAGE_WARNING, L"warning"), 0);
 
-    std::thread presser(PressWhenShown, owner.caption, IDNO);
+    BoxAnswerer answerer(owner.caption, IDNO);
     const int answer = InstallerUiHandler(&owner, INSTALLMESSAGE_USER | MB_YESNO | MB_ICONQUESTION,
                                           L"Continue the setup?");
-    presser.join();
+    EXPECT_EQ(answerer.Finish(), "");
     EXPECT_EQ(answer, IDNO);
 }
 

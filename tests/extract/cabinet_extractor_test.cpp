@@ -236,6 +236,8 @@ TEST(CabinetExtractorDiskFull, FullDiskSetsTheFlag) {
     if (!(in >> word) || word != "ok" || !(in >> drive)) {
         std::string reason;
         std::getline(std::ifstream(status), reason);
+        // The fixture writes "fail:" where it could have mounted (as root).
+        ASSERT_FALSE(reason.starts_with("fail:")) << reason;
         GTEST_SKIP() << "no small disk to fill: "
                      << (reason.empty() ? "fixture did not run" : reason);
     }

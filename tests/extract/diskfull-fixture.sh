@@ -3,8 +3,11 @@
 #
 # setup: mounts a 2 MB tmpfs on DIR/mnt and maps it as drive Q: of the Wine
 #        prefix (a symlink in dosdevices), then writes "ok Q:" to DIR/status.
-#        Where mounting is not permitted it writes "skip: <reason>" instead
-#        and succeeds, so the test that needs the full disk skips.
+#        Where mounting is not permitted (not root) it writes
+#        "skip: <reason>" instead and succeeds, so the test that needs the
+#        full disk skips. Root may mount: there a failed mount or a taken
+#        drive letter writes "fail: <reason>" and fails the fixture, so the
+#        tests that need the full disk fail instead of skipping.
 # cleanup: removes the drive and unmounts.
 set -u
 action=$1
@@ -19,18 +22,28 @@ cleanup() {
     fi
 }
 
+# Records why there is no full disk: a skip for an unprivileged user, a
+# failure for root, who can mount.
+no_disk() {
+    if [ "$(id -u)" = 0 ]; then
+        echo "fail: $1" >"$dir/status"
+        echo "disk-full fixture: $1" >&2
+        exit 1
+    fi
+    echo "skip: $1" >"$dir/status"
+    exit 0
+}
+
 case $action in
 setup)
     cleanup
     mkdir -p "$dir/mnt"
     if ! err=$(mount -t tmpfs -o size=2m tmpfs "$dir/mnt" 2>&1); then
-        echo "skip: mount not permitted ($err)" >"$dir/status"
-        exit 0
+        no_disk "mount not permitted ($err)"
     fi
     if [ ! -d "$prefix/dosdevices" ] || [ -e "$drive" ]; then
         umount "$dir/mnt"
-        echo "skip: drive Q: not free in $prefix" >"$dir/status"
-        exit 0
+        no_disk "drive Q: not free in $prefix"
     fi
     ln -s "$dir/mnt" "$drive"
     echo "ok Q:" >"$dir/status"

@@ -115,12 +115,18 @@ TEST_F(PackageFilesTest, CancelBeforeTheCabinetExtractsNothing) {
 
 TEST(PackageFilesDiskFull, FullDiskGivesEleven) {
     const char* build = std::getenv("SETUP_BUILD_DIR");
-    std::ifstream in(fs::path("Z:" + std::string(build != nullptr ? build : "")) /
-                     "payload-diskfull" / "status");
+    const fs::path status =
+        fs::path("Z:" + std::string(build != nullptr ? build : "")) / "payload-diskfull" / "status";
+    std::ifstream in(status);
     std::string word;
     std::string drive;
     if (!(in >> word) || word != "ok" || !(in >> drive)) {
-        GTEST_SKIP() << "no small disk to fill (see the disk-full fixture's status)";
+        std::string reason;
+        std::getline(std::ifstream(status), reason);
+        // The fixture writes "fail:" where it could have mounted (as root).
+        ASSERT_FALSE(reason.starts_with("fail:")) << reason;
+        GTEST_SKIP() << "no small disk to fill: "
+                     << (reason.empty() ? "fixture did not run" : reason);
     }
     const std::wstring folder = std::wstring(drive.begin(), drive.end()) + L"\\pkg";
     std::atomic<bool> cancel{false};

@@ -30,7 +30,8 @@ if(WIN32)
         LABELS extract)
 
     # A full disk: a 2 MB tmpfs mapped as drive Q: of the prefix for the
-    # duration of the tests that need it (skipped where mounting is refused).
+    # duration of the tests that need it (skipped where an unprivileged user
+    # may not mount; a failure for root).
     set(_diskfull ${CMAKE_CURRENT_LIST_DIR}/diskfull-fixture.sh)
     set(_diskfull_dir ${CMAKE_BINARY_DIR}/payload-diskfull)
     add_test(NAME payload.diskfull.setup

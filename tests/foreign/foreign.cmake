@@ -12,9 +12,14 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_wine_test.cpp
         LIBS launcher_foreign_installations wizard_already_installed launcher_spine_win test_window_capture test_window_driver
              support_text_win test_support
-        LABELS foreign)
+        LABELS foreign
+        PARTS
+            dialog "ForeignTest.Dialog*:ForeignTest.EveryOpening*:ForeignTest.TemplateIn*"
+            removal "ForeignTest.MessageBox*:ForeignTest.QuietRuns*:ForeignTest.RemovalWithout*"
+            launcher "ForeignLauncher.*")
     # Installs and removes fixture products; shows windows on the X display.
-    set_tests_properties(foreign_wine_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900
+    setup_test_entries(foreign_wine_test _entries)
+    set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi TIMEOUT 900
         FIXTURES_SETUP foreign_screenshots)
     add_test(NAME foreign_screenshots_png
         COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh

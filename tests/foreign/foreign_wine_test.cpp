@@ -632,24 +632,15 @@ TEST(ForeignLauncher, QuietRunRemovesTheForeignInstallation) {
     ASSERT_TRUE(run.started) << run.diagnostics;
     ASSERT_TRUE(run.logFound);
     const std::wstring log = ReadLog(exe + L".log");
-    if (run.log.find(L"The wizard is not part of this build") != std::wstring::npos) {
-        EXPECT_NE(run.log.find(L"KOV (c): Found package Tarsyn Recorder A 1.0 to be already "
-                               L"installed form a differnt package.\r\n"),
-                  std::wstring::npos)
-            << Shown(run.log);
-        // The run sequence removes foreign installations once the wizard is
-        // constructed; a launcher without the wizard stops before that.
-        EXPECT_EQ(run.exitCode, 0u);
-        GTEST_SKIP() << "this launcher is built without the wizard, so the run ends before the "
-                        "removal";
-    }
     EXPECT_NE(log.find(L"KOV (c): Removal of package Tarsyn Recorder A 1.0 installed from a "
                        L"different package ended with 0; package selected.\r\n"),
               std::wstring::npos)
         << Shown(log);
-    EXPECT_FALSE(testsupport::IsProductInstalled(rebuild.ProductCode()) &&
-                 testsupport::ProductInfo(a.ProductCode(), L"PackageCode") == rebuild.PackageCode())
-        << "the foreign build is still installed";
+    // Both builds share the product code, and an extract-only run installs
+    // nothing: after the removal the product is not installed at all.
+    EXPECT_FALSE(testsupport::IsProductInstalled(a.ProductCode()))
+        << "still installed, package code "
+        << Narrow(testsupport::ProductInfo(a.ProductCode(), L"PackageCode").value_or(L"none"));
     EXPECT_EQ(run.exitCode, 0u);
 }
 

@@ -24,5 +24,7 @@ endif()
 if(WIN32)
     setup_add_test(launcher_help_wine_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/help_wine_test.cpp
-        LIBS test_support launcher_command_line support_win)
+        LIBS test_support)
+    target_compile_definitions(launcher_help_wine_test PRIVATE
+        HELP_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
 endif()

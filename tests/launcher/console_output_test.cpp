@@ -1,12 +1,13 @@
 // The console writer as the launcher uses it: a GUI program whose standard
 // output is redirected to a pipe, the way scripts and tests capture help.
-#include "support/encoding.h"
 #include "support/win_handle.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -26,21 +27,22 @@ struct ProbeResult {
     std::string output;
 };
 
-// Runs the probe with its standard output on a pipe (or with no standard
-// handles at all when `redirect` is false) and collects what it wrote.
+// Runs the probe with its standard output on a pipe and collects what it
+// wrote. When `redirect` is false the probe runs detached with no standard
+// output; the pipe is then its standard error only, so anything written
+// there shows a writer that wrote where it should not.
 ProbeResult RunProbe(const std::wstring& argument, bool redirect) {
     ProbeResult result;
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     Handle readEnd;
     Handle writeEnd;
-    if (redirect) {
-        EXPECT_TRUE(::CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0));
-        ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
-    }
+    EXPECT_TRUE(::CreatePipe(readEnd.put(), writeEnd.put(), &inherit, 0));
+    ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.get();
+    startup.hStdOutput = redirect ? writeEnd.get() : nullptr;
+    startup.hStdError = redirect ? nullptr : writeEnd.get();
     std::wstring commandLine = L"\"" + ProbePath() + L"\" " + argument;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
@@ -51,12 +53,10 @@ ProbeResult RunProbe(const std::wstring& argument, bool redirect) {
     Handle processHandle(process.hProcess);
     Handle threadHandle(process.hThread);
     writeEnd.reset(); // the pipe ends when the probe's copy closes
-    if (redirect) {
-        char buffer[4096];
-        DWORD read = 0;
-        while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-            result.output.append(buffer, read);
-        }
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        result.output.append(buffer, read);
     }
     ::WaitForSingleObject(processHandle.get(), 30000);
     ::GetExitCodeProcess(processHandle.get(), &result.exitCode);
@@ -71,16 +71,37 @@ TEST(ConsoleOutputTest, RedirectedOutputKeepsTextAndLineEnds) {
 }
 
 TEST(ConsoleOutputTest, RedirectedOutputUsesOemCodePage) {
+    // "Gr\u00f6\u00dfe \u00e9t\u00e9\r\n" as the OEM code pages of Western
+    // systems write it; an ANSI or UTF-8 encoding would differ in every
+    // non-ASCII byte.
+    struct OemBytes {
+        UINT codePage;
+        const char* bytes;
+    };
+    const OemBytes expected[] = {
+        {437, "Gr\x94\xe1"
+              "e \x82t\x82\r\n"},
+        {850, "Gr\x94\xe1"
+              "e \x82t\x82\r\n"},
+        {858, "Gr\x94\xe1"
+              "e \x82t\x82\r\n"},
+    };
+    const UINT oem = ::GetOEMCP();
+    const auto match = std::find_if(std::begin(expected), std::end(expected),
+                                    [oem](const OemBytes& e) { return e.codePage == oem; });
+    ASSERT_NE(match, std::end(expected))
+        << "no expected bytes for OEM code page " << oem << " of this system";
     const ProbeResult result = RunProbe(L"umlaut", true);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.output,
-              support::ToCodePage(L"Gr\u00f6\u00dfe \u00e9t\u00e9\r\n", ::GetOEMCP()))
-        << "OEM code page " << ::GetOEMCP();
+    EXPECT_EQ(result.output, match->bytes) << "OEM code page " << oem;
 }
 
 TEST(ConsoleOutputTest, WithoutConsoleNothingIsWritten) {
+    // No standard output and no console: the writer reports that it found
+    // nowhere to write, and writes to no other handle it inherited either.
     const ProbeResult result = RunProbe(L"ascii", false);
     EXPECT_EQ(result.exitCode, 2u);
+    EXPECT_EQ(result.output, "");
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 // The help of packer-built launchers, end to end: "/?", "/h" and a parse
 // error print the help on redirected standard output and end with exit
-// code 0. The expected text is composed from the launcher's own string table
-// in the language the run selects, in the OEM code page.
-#include "launcher/help_text.h"
-#include "support/encoding.h"
-#include "support/resource_text.h"
+// code 0. The expected texts are written out in full in data/ (UTF-8, with
+// the launcher file name the test gives its launcher); the test converts
+// them to the OEM code page with Windows' own conversion.
 #include "tests/testsupport/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace launcher {
@@ -21,37 +21,45 @@ using testsupport::LauncherForm;
 using testsupport::LauncherSpec;
 using testsupport::PackageSpec;
 
-// String tables of a built launcher, loaded as data.
-class LauncherStrings {
-public:
-    explicit LauncherStrings(const std::wstring& exe)
-        : module_(::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-    ~LauncherStrings() {
-        if (module_ != nullptr) {
-            ::FreeLibrary(module_);
-        }
+// The expected help of data/<fileName> as the launcher prints it: the UTF-8
+// text in the OEM code page. Empty when the file is missing or the text
+// has no OEM form.
+std::string ExpectedHelp(const char* fileName) {
+    const std::string path = "Z:" + std::string(HELP_TEST_DATA_DIR) + "/" + fileName;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string utf8 = buffer.str();
+    if (utf8.empty()) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
     }
-    LauncherStrings(const LauncherStrings&) = delete;
-    LauncherStrings& operator=(const LauncherStrings&) = delete;
+    const std::wstring text = testsupport::Widen(utf8);
+    const int size = ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string oem(static_cast<std::size_t>(size), '\0');
+    BOOL lossy = FALSE;
+    ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(), size,
+                          nullptr, &lossy);
+    EXPECT_FALSE(lossy) << fileName << " has characters without an OEM form (code page "
+                        << ::GetOEMCP() << ")";
+    return oem;
+}
 
-    [[nodiscard]] bool loaded() const { return module_ != nullptr; }
-    [[nodiscard]] StringLoader Loader(LANGID language) const {
-        return [module = module_, language](unsigned id) {
-            return support::LoadResourceString(module, id, language);
-        };
+// Shows the first difference with its surroundings, which a plain compare
+// of a 5 KB text does not.
+void ExpectSameText(const std::string& actual, const std::string& expected, const char* what) {
+    if (actual == expected) {
+        return;
     }
-
-private:
-    HMODULE module_;
-};
-
-std::string ExpectedHelp(const std::wstring& exe, const HelpModelInputs& inputs, LANGID language) {
-    LauncherStrings strings(exe);
-    EXPECT_TRUE(strings.loaded());
-    const StringLoader load = strings.Loader(language);
-    const std::wstring text =
-        ComposeHelpText(BuildHelpModel(inputs, load), LauncherFileName(exe), load);
-    return support::ToCodePage(text, ::GetOEMCP());
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+        ++i;
+    }
+    const std::size_t from = i < 120 ? 0 : i - 120;
+    ADD_FAILURE() << what << ": texts differ at byte " << i << "\n--- actual:\n"
+                  << actual.substr(from, 240) << "\n--- expected:\n"
+                  << expected.substr(from, 240);
 }
 
 class HelpEndToEndTest : public ::testing::Test {
@@ -67,20 +75,14 @@ TEST_F(HelpEndToEndTest, SingleLanguageServerLauncher) {
     std::string diagnostics;
     ASSERT_TRUE(BuildLauncher(spec, exe, &diagnostics)) << diagnostics;
 
-    const std::string expected = ExpectedHelp(exe,
-                                              {.multiLanguage = false,
-                                               .packageCount = 1,
-                                               .masterProductName = L"Tarsyn Pellucor Server 7.2"},
-                                              1033);
-    ASSERT_NE(expected.find("\r\nPellucorSetup.exe - "), std::string::npos);
-    ASSERT_NE(expected.find("        PCSAdmin_WebServer_Port="), std::string::npos);
-    ASSERT_EQ(expected.find("lang="), std::string::npos);
+    const std::string expected = ExpectedHelp("help_launcher_single_package.txt");
+    ASSERT_FALSE(expected.empty());
 
     for (const wchar_t* arguments : {L"/?", L"-h", L"/z"}) {
         const testsupport::ProcessResult result = testsupport::RunProgram(exe, arguments, 60000);
         ASSERT_TRUE(result.started) << result.diagnostics;
         EXPECT_EQ(result.exitCode, 0u) << testsupport::Narrow(arguments);
-        EXPECT_EQ(result.standardOutput, expected) << testsupport::Narrow(arguments);
+        ExpectSameText(result.standardOutput, expected, testsupport::Narrow(arguments).c_str());
     }
 }
 
@@ -92,19 +94,14 @@ TEST_F(HelpEndToEndTest, MultiLanguagePackageSetInChosenLanguage) {
     std::string diagnostics;
     ASSERT_TRUE(BuildLauncher(spec, exe, &diagnostics)) << diagnostics;
 
-    const HelpModelInputs inputs{.multiLanguage = true,
-                                 .packageCount = 2,
-                                 .masterProductName =
-                                     L"Tarsyn Strandel Server Advanced Edition 2019 rel. 3"};
-    const std::string german = ExpectedHelp(exe, inputs, MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
-    ASSERT_NE(german.find("    SubPackages=all|none|<"), std::string::npos);
-    ASSERT_NE(german.find("        SNWeb_WebServer_Port="), std::string::npos);
+    const std::string german = ExpectedHelp("help_launcher_package_set_german.txt");
+    ASSERT_FALSE(german.empty());
 
     const testsupport::ProcessResult result =
         testsupport::RunProgram(exe, L"lang=German /?", 60000);
     ASSERT_TRUE(result.started) << result.diagnostics;
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_EQ(result.standardOutput, german);
+    ExpectSameText(result.standardOutput, german, "lang=German /?");
 }
 
 } // namespace

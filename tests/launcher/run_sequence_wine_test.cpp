@@ -332,34 +332,48 @@ TEST_F(RunSequence, LogIsUtf16WithoutMarkAndAppendsWithPlus) {
     }
 }
 
+// Each run extracts into a working folder of its own: the package files
+// that appear there are the selection the run made, the log says why.
 TEST_F(RunSequence, SubPackagePatternsSelectAndSkip) {
     struct Case {
         const wchar_t* arguments;
+        std::vector<std::wstring> extracted; // the package files, sorted
         std::vector<std::wstring> present;
         std::vector<std::wstring> absent;
     };
     const Case cases[] = {
         {L"/u /qn subPackages=none",
+         {L"recorder-a.msi"},
          {L"skipped handling of package Tarsyn Recorder B 1.0 due to command line argument.",
           L"skipped handling of package Tarsyn Recorder C 1.0 due to command line argument."},
          {L"Recorder A 1.0 due to command line", L"set default handling"}},
-        {L"/u /qn subPackages=all", {}, {L"due to command line argument", L"Avoid skipping"}},
+        {L"/u /qn subPackages=all",
+         {L"recorder-a.msi", L"recorder-b.msi", L"recorder-c.msi"},
+         {},
+         {L"due to command line argument", L"Avoid skipping"}},
         {L"/u /qn \"subPackages=Recorder C\"",
+         {L"recorder-a.msi", L"recorder-c.msi"},
          {L"Avoid skipping of sub-package Tarsyn Recorder C 1.0 due to pattern 'Recorder C'.",
           L"set default handling of package Tarsyn Recorder C 1.0 due to command line argument.",
           L"skipped handling of package Tarsyn Recorder B 1.0 due to command line argument."},
          {L"Avoid skipping of sub-package Tarsyn Recorder B"}},
+        // A pattern that names no sub-package selects none of them.
+        {L"/u /qn \"subPackages=Recorder Z\"", {L"recorder-a.msi"}, {}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.arguments));
+        const ScratchFolder work(L"run_sequence_subpackages");
+        ASSERT_TRUE(SetCurrentDirectoryW(work.path().c_str()));
         const ProcessResult run = RunSetup(Path(L"multi.exe"), c.arguments);
+        ASSERT_TRUE(SetCurrentDirectoryW(scratch_->path().c_str()));
         ASSERT_TRUE(run.started) << run.diagnostics;
+        EXPECT_EQ(run.exitCode, 0u) << Narrow(run.log);
+        EXPECT_EQ(ListFolder(work.path()), c.extracted) << Narrow(run.log);
         for (const std::wstring& line : c.present) {
-            EXPECT_TRUE(Contains(run.log, line))
-                << Narrow(c.arguments) << ": " << Narrow(line) << "\n"
-                << Narrow(run.log);
+            EXPECT_TRUE(Contains(run.log, line)) << Narrow(line) << "\n" << Narrow(run.log);
         }
         for (const std::wstring& line : c.absent) {
-            EXPECT_FALSE(Contains(run.log, line)) << Narrow(c.arguments) << ": " << Narrow(line);
+            EXPECT_FALSE(Contains(run.log, line)) << Narrow(line);
         }
     }
 }

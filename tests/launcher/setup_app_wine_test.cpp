@@ -183,9 +183,11 @@ TEST_F(SetupAppTest, FirstFailingCheckEndsTheSequence) {
     const std::map<unsigned, std::wstring> texts = {
         {10, L"Setup cannot run on Windows XP. This product requires Windows 7 or later."},
         {25, L"This version of Windows is not supported."},
-        {66, L""},
-        {67, L""},
-        {27, L""},
+        {66, L"This product requires Direct2D 1.1, which is not available on this computer. "
+             L"Please install the latest updates for Windows and run setup again."},
+        {67, L"Direct2D was not found. Setup will now end."},
+        {27, L"Another installation is already in progress. Please complete that installation "
+             L"before running setup again."},
     };
     for (const Case& c : cases) {
         std::vector<std::string> ran;
@@ -381,12 +383,14 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
             continue;
         }
         bool gone = false;
-        for (int attempt = 0; attempt < 200 && !gone; ++attempt) {
+        const ULONGLONG end = GetTickCount64() + testsupport::kSelfDeleteWaitMs;
+        while (!gone && GetTickCount64() < end) {
             gone = !testsupport::FolderExists(master) && !testsupport::FileExists(batch);
             if (!gone) {
                 Sleep(100);
             }
         }
+        gone = gone || (!testsupport::FolderExists(master) && !testsupport::FileExists(batch));
         EXPECT_TRUE(gone) << "master folder " << testsupport::FolderExists(master) << " batch "
                           << testsupport::FileExists(batch);
         EXPECT_TRUE(testsupport::FolderExists(base));

@@ -12,9 +12,14 @@ if(WIN32)
     setup_add_test(launcher_run_sequence_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_sequence_wine_test.cpp
         LIBS test_support user32
-        LABELS launcher)
+        LABELS launcher
+        PARTS
+            start "RunSequence.Help*:RunSequence.Validation*:RunSequence.Language*"
+            log "RunSequence.Log*"
+            subpackages "RunSequence.SubPackage*")
     # Quiet runs install the fixture products.
-    set_tests_properties(launcher_run_sequence_test PROPERTIES RESOURCE_LOCK msi)
+    setup_test_entries(launcher_run_sequence_test _entries)
+    set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi)
     # The application object in process, with recorders for the steps of
     # other parts.
     setup_add_test(launcher_setup_app_test

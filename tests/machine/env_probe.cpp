@@ -6,8 +6,11 @@
 //
 //   os <OS text>     exit 0 or 4
 //   d2d              exit 0 or 5
-//   mutex <major>    exit 0 or 6; with a third argument "hold" it then waits
-//                    for a line on stdin before ending (so it holds the mutex)
+//   mutex <major> [again] [hold]
+//                    exit 0 or 6 by the first check; "again" checks a second
+//                    time in the same process (printed as again=0|1); "hold"
+//                    then waits for a line on stdin before ending (so it
+//                    holds the mutex)
 //   terminal         prints terminal=0|1
 //   rights           exit 0 or 7; prints the membership answers as well
 #include <windows.h>
@@ -64,9 +67,12 @@ int RunOs(const std::wstring& osText) {
     return result.passed ? 0 : 4;
 }
 
-int RunMutex(unsigned major, bool hold) {
+int RunMutex(unsigned major, bool again, bool hold) {
     const bool running = launcher::IsAnotherInstanceRunning(major);
     PrintValue(L"running", running ? L"1" : L"0");
+    if (again) {
+        PrintValue(L"again", launcher::IsAnotherInstanceRunning(major) ? L"1" : L"0");
+    }
     if (hold) {
         PrintValue(L"holding", L"1");
         char line[16];
@@ -94,7 +100,8 @@ int RunRights() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Print(L"usage: machine_env_probe os TEXT | d2d | mutex MAJOR [hold] | terminal | rights\n");
+        Print(L"usage: machine_env_probe os TEXT | d2d | mutex MAJOR [again] [hold] | terminal | "
+              L"rights\n");
         return 2;
     }
     const std::wstring command = argv[1];
@@ -107,8 +114,13 @@ int wmain(int argc, wchar_t** argv) {
         return available ? 0 : 5;
     }
     if (command == L"mutex" && argc > 2) {
-        return RunMutex(static_cast<unsigned>(support::ParseInt(argv[2])),
-                        argc > 3 && std::wstring(argv[3]) == L"hold");
+        bool again = false;
+        bool hold = false;
+        for (int i = 3; i < argc; ++i) {
+            again = again || std::wstring(argv[i]) == L"again";
+            hold = hold || std::wstring(argv[i]) == L"hold";
+        }
+        return RunMutex(static_cast<unsigned>(support::ParseInt(argv[2])), again, hold);
     }
     if (command == L"terminal") {
         PrintValue(L"terminal", launcher::IsTerminalServer() ? L"1" : L"0");

@@ -301,12 +301,20 @@ TEST(EnvironmentChecks, MachineIs64BitFromTheNativeArchitecture) {
         << "the launcher itself is a 32-bit process";
 }
 
-// Last: the test process itself becomes the running launcher.
-TEST(EnvironmentChecks, ZzInProcessMutexIsKeptForTheProcess) {
-    EXPECT_FALSE(IsAnotherInstanceRunning(6));
-    EXPECT_TRUE(IsAnotherInstanceRunning(6)) << "the first handle stays open";
-    const ChildResult probe = RunChild(Probe(L"mutex 6"));
-    EXPECT_EQ(probe.exitCode, 6u) << probe.output;
+// The launcher keeps its own mutex for as long as it runs: a second check in
+// the same process finds it, and so does another launcher. A probe of its
+// own plays the launcher, so this test process never holds the mutex that
+// the other cases rely on.
+TEST(EnvironmentChecks, MutexIsKeptForTheProcess) {
+    machine_test::Child launcher(Probe(L"mutex 6 again hold"));
+    ASSERT_TRUE(launcher.Started());
+    ASSERT_TRUE(launcher.ReadUntil("holding=1"));
+    const ChildResult other = RunChild(Probe(L"mutex 6"));
+    EXPECT_EQ(other.exitCode, 6u) << other.output;
+    const ChildResult own = launcher.Finish();
+    EXPECT_EQ(own.exitCode, 0u) << own.output;
+    EXPECT_EQ(ValueOf(own.output, "running"), "0");
+    EXPECT_EQ(ValueOf(own.output, "again"), "1") << "the first handle stays open";
 }
 
 } // namespace

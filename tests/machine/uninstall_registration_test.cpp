@@ -213,7 +213,9 @@ TEST_F(UninstallRegistration, RedoKeepsAnExistingCopyPerformReplacesIt) {
     Install("recorder-a");
     ASSERT_TRUE(testsupport::WriteFileBytes(Copy(), "old copy"));
     Act(InstallerRegistryAction::RedoAfterModify);
-    EXPECT_EQ(testsupport::ReadFileBytes(Copy())->size(), 8u) << "not overwritten";
+    const auto kept = testsupport::ReadFileBytes(Copy());
+    ASSERT_TRUE(kept.has_value()) << "the existing copy is gone";
+    EXPECT_EQ(kept->size(), 8u) << "not overwritten";
     ExpectLauncherHandled(L" lang=German", L"");
 
     Act(InstallerRegistryAction::Perform);

@@ -17,3 +17,34 @@ if(WIN32)
         machine_add_win64_test(servers.settings_win64 server_settings_wine_test "*ProgramFiles*")
     endif()
 endif()
+
+# Cluster configuration decisions as host tables.
+setup_add_test(cluster_rules_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/cluster_rules_test.cpp
+    LIBS servers_cluster_rules
+    LABELS servers)
+
+# Data backup decisions as host tables.
+setup_add_test(backup_rules_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_rules_test.cpp
+    LIBS servers_backup_rules
+    LABELS servers)
+
+# The cluster configuration and data backup pages in the real wizard window
+# under Wine, over files placed in the prefix's common data folder. Their
+# captures land in server-pages-screenshots/ of the build tree; the test
+# after it turns them into PNG files.
+if(WIN32)
+    setup_add_test(server_pages_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_pages_test.cpp
+                ${CMAKE_SOURCE_DIR}/resources/setup.rc
+        LIBS servers_pages support_text_win test_window_capture test_window_driver shell32
+        LABELS "servers;wizard")
+    set_tests_properties(server_pages_test PROPERTIES RESOURCE_LOCK server_data TIMEOUT 600)
+    add_test(NAME server_pages_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/server-pages-screenshots)
+    set_tests_properties(server_pages_test PROPERTIES FIXTURES_SETUP server_pages_screenshots)
+    set_tests_properties(server_pages_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED server_pages_screenshots LABELS "wine;servers")
+endif()

@@ -561,15 +561,50 @@ DWORD WorldGrantMask(const std::wstring& path) {
     return mask;
 }
 
+// Whether the file system under `folder` keeps an access list at all: a
+// one-entry list is written with the plain access-list calls (not the
+// function under test) and must come back with its grant. 0 when it does,
+// else the Windows error or ERROR_INVALID_ACL for a list not kept.
+DWORD AccessListProbe(const std::wstring& folder) {
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+        return ::GetLastError();
+    }
+    SID_IDENTIFIER_AUTHORITY worldAuthority = SECURITY_WORLD_SID_AUTHORITY;
+    PSID world = nullptr;
+    if (!::AllocateAndInitializeSid(&worldAuthority, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                    &world)) {
+        return ::GetLastError();
+    }
+    std::vector<BYTE> buffer(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(world));
+    PACL acl = reinterpret_cast<PACL>(buffer.data());
+    DWORD error = ERROR_SUCCESS;
+    if (!::InitializeAcl(acl, static_cast<DWORD>(buffer.size()), ACL_REVISION) ||
+        !::AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ, world)) {
+        error = ::GetLastError();
+    } else {
+        std::wstring target = folder;
+        error = ::SetNamedSecurityInfoW(target.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, acl, nullptr);
+    }
+    ::FreeSid(world);
+    if (error == ERROR_SUCCESS && WorldGrantMask(folder) == 0) {
+        error = ERROR_INVALID_ACL;
+    }
+    return error;
+}
+
 TEST_F(FileUtilitiesTest, GrantEveryoneFullAccessIsFoundAfterwards) {
     const std::wstring folder = Path(L"common");
     ASSERT_TRUE(CreateFolder(folder));
     EXPECT_FALSE(HasExplicitGrant(Path(L"missing"), GENERIC_ALL, L"EVERYONE"));
     EXPECT_FALSE(HasExplicitGrant(folder, GENERIC_ALL, L"EVERYONE"));
-    if (!GrantEveryoneFullAccess(folder)) {
-        GTEST_SKIP() << "this system cannot store access lists on this file system (error "
-                     << ::GetLastError() << ")";
+    // Only a file system that keeps no access lists excuses a failed grant;
+    // a probe on a folder of its own decides that, not the call under test.
+    if (const DWORD probe = AccessListProbe(Path(L"acl-probe")); probe != ERROR_SUCCESS) {
+        GTEST_SKIP() << "this system cannot store access lists on this file system (error " << probe
+                     << ")";
     }
+    ASSERT_TRUE(GrantEveryoneFullAccess(folder)) << "error " << ::GetLastError();
     // What the system stored for the world group: Windows keeps GENERIC_ALL
     // (on the inheritable part of the grant); others may store it mapped to
     // the file rights it stands for.

@@ -251,6 +251,11 @@ public:
 [[nodiscard]] bool WriteFileBytes(const std::wstring& path, const std::string_view bytes);
 // Deletes a folder with everything in it; true also when it did not exist.
 bool DeleteFolderTree(const std::wstring& folder);
+// How long a test waits for SelfDelete.bat to finish after the launcher has
+// ended, in milliseconds. The batch runs detached through the command
+// interpreter, which starts slowly on a loaded machine (and under Wine); a
+// generous limit keeps a slow start from reading as a leftover folder.
+inline constexpr DWORD kSelfDeleteWaitMs = 60000;
 // The program-files and all-users application-data folders of the machine.
 [[nodiscard]] std::wstring ProgramFilesFolder();
 [[nodiscard]] std::wstring CommonAppDataFolder();
