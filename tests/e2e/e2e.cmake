@@ -45,3 +45,13 @@ if(WIN32)
     set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900)
 endif()
+
+# TRANSFORMS= on the command line, with transforms from the writer.
+if(WIN32)
+    setup_add_test(e2e_command_line_transforms_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_transforms_wine_test.cpp
+        LIBS test_support transform_writer
+        LABELS e2e)
+    set_tests_properties(e2e_command_line_transforms_test PROPERTIES RESOURCE_LOCK msi
+        TIMEOUT 600)
+endif()

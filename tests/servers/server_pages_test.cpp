@@ -14,6 +14,7 @@
 #include <shlobj.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -491,12 +492,26 @@ TEST(ClusterPage, CommandLineRoleWinsOnEveryVisit) {
 
 constexpr std::uint64_t kMegabyte = 1024 * 1024;
 
-std::wstring FreeSpaceText() {
+std::uint64_t FreeMegabytes() {
     ULARGE_INTEGER free{};
     ::GetDiskFreeSpaceExW((ServerFiles::PellucorData() + L"\\").c_str(), nullptr, nullptr, &free);
-    const std::uint64_t megabytes = free.QuadPart / kMegabyte;
-    return megabytes <= 1024 ? std::to_wstring(megabytes) + L" MB"
-                             : std::to_wstring(megabytes / 1024) + L" GB";
+    return free.QuadPart / kMegabyte;
+}
+
+// The shown free space ("<n> MB" or "<n> GB") lies within what the test saw
+// before and after (other programs write to the same disk meanwhile), with
+// one more gigabyte either way.
+bool ShowsFreeSpaceBetween(const std::wstring& shown, std::uint64_t before, std::uint64_t after) {
+    const std::size_t blank = shown.find(L' ');
+    if (blank == std::wstring::npos) {
+        return false;
+    }
+    const std::uint64_t number = std::stoull(shown.substr(0, blank));
+    const std::wstring unit = shown.substr(blank + 1);
+    const std::uint64_t megabytes = unit == L"GB" ? number * 1024 : number;
+    const std::uint64_t low = std::min(before, after);
+    const std::uint64_t high = std::max(before, after);
+    return (unit == L"GB" || unit == L"MB") && megabytes + 2048 >= low && megabytes <= high + 1024;
 }
 
 class BackupPageLanguages : public ::testing::TestWithParam<Language> {};
@@ -508,6 +523,7 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
     const Language& language = GetParam();
     ServerFiles files;
     files.Pellucor("[server]\r\nport=8085\r\n", 5 * 1024 * kMegabyte, 301);
+    const std::uint64_t freeBefore = FreeMegabytes();
     std::atomic<bool> hold{true};
     std::atomic<int> walked{0};
     TestApp app({kPellucor}, {}, language.id);
@@ -549,7 +565,9 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
         EXPECT_EQ(page->Measurement().backupBytes.load(),
                   5 * 1024 * kMegabyte + 3 * kMegabyte + 301 * 1024 + 21);
         EXPECT_EQ(testsupport::WindowText(page->SizeValue()), L"5 GB");
-        EXPECT_EQ(testsupport::WindowText(page->AvailableValue()), FreeSpaceText());
+        EXPECT_TRUE(ShowsFreeSpaceBetween(testsupport::WindowText(page->AvailableValue()),
+                                          freeBefore, FreeMegabytes()))
+            << testsupport::WindowText(page->AvailableValue());
         EXPECT_FALSE(::IsWindowVisible(page->StatusControl()));
         EXPECT_FALSE(::IsWindowVisible(page->ProgressBar()));
         EXPECT_TRUE(Driver::Visible(*page, kBackupSkipBox));
@@ -616,6 +634,35 @@ TEST_P(BackupConfirmation, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuring
 
 INSTANTIATE_TEST_SUITE_P(Languages, BackupConfirmation, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.code); });
+
+// A database larger than the free space (sparse, so it takes none): the
+// measurement ticks "Skip backup" by itself, and Next asks about it alone.
+TEST(BackupPage, BackupBeyondTheFreeSpaceTicksSkipBackup) {
+    ServerFiles files;
+    ULARGE_INTEGER free{};
+    ::SHCreateDirectoryExW(nullptr, ServerFiles::PellucorData().c_str(), nullptr);
+    ASSERT_TRUE(::GetDiskFreeSpaceExW((ServerFiles::PellucorData() + L"\\").c_str(), nullptr,
+                                      nullptr, &free));
+    files.Pellucor("", free.QuadPart + 8 * 1024 * kMegabyte, 1);
+    TestApp app({kPellucor}, {}, kEnglish);
+    ServerWizard setup(app);
+    const INT_PTR result = RunWithDriver(setup.wizard, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
+        auto* page = FindPage<BackupWizardPage>(setup.wizard);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return driver.Enabled(IDOK); }, 30s));
+        EXPECT_TRUE(driver.Checked(*page, kBackupSkipBox));
+        EXPECT_FALSE(driver.Checked(*page, kBackupResetBox));
+        driver.Press(IDOK);
+        const HWND box = WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(testsupport::ControlText(box, 0xFFFF), StringIn(kStrBackupSkipConfirm, kEnglish));
+        testsupport::PressButton(box, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(setup.wizard.BackupProperties, L"SKIP_BACKUP=true");
+}
 
 TEST(BackupPage, CancelDuringTheMeasurementStopsItAndLeavesNoThread) {
     ServerFiles files;
