@@ -7,7 +7,7 @@ add_library(engine_install_plan STATIC
     ${CMAKE_CURRENT_LIST_DIR}/install_plan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_engine.cpp)
 target_link_libraries(engine_install_plan PUBLIC project_options engine_uninstall_values
-    launcher_command_line)
+    launcher_command_line support_text)
 target_link_libraries(engine_core INTERFACE engine_install_plan)
 
 if(WIN32)

@@ -1,5 +1,7 @@
 #include "engine/install_engine.h"
 
+#include "support/text.h"
+
 #include <utility>
 
 namespace engine {
@@ -106,8 +108,8 @@ void InstallSequence::LogProduct(int level, const wchar_t* text, int index) {
 void InstallSequence::LogFailure(std::uint32_t result) {
     // The log shows the result as the signed number Windows Installer's
     // documentation uses.
-    host_.WriteLog(kLogSteps,
-                   LogLine(L"Failure: return code = " + std::to_wstring(static_cast<int>(result))));
+    host_.WriteLog(kLogSteps, LogLine(L"Failure: return code = " +
+                                      support::FormatInt(static_cast<int>(result))));
 }
 
 std::uint32_t InstallSequence::RunPackage(int index, const std::wstring& propertyString) {
@@ -260,9 +262,9 @@ void InstallSequence::RollBackUninstall(int failed) {
         // The installer call still runs: it reports the missing package in
         // its own way; the log says why the package file is missing.
         if (const std::uint32_t extracted = host_.ExtractPackageAgain(j); extracted != 0) {
-            host_.WriteLog(kLogSteps,
-                           LogLine(L"Extracting product " + package.productName +
-                                   L" again failed: return code = " + std::to_wstring(extracted)));
+            host_.WriteLog(kLogSteps, LogLine(L"Extracting product " + package.productName +
+                                              L" again failed: return code = " +
+                                              support::Format(L"%u", extracted)));
         }
         (void)RunPackage(j, RollBackProperties());
     }

@@ -31,8 +31,10 @@ if(WIN32)
     # the string tables, dialogs, version and manifest. The packer adds the
     # packages to a copy of it.
     add_executable(setup WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/terminate_handler.cpp ${CMAKE_CURRENT_LIST_DIR}/library_errors.cpp
         ${CMAKE_SOURCE_DIR}/resources/setup.rc)
     target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources)
     target_link_libraries(setup PRIVATE project_options launcher_spine_win)
     target_link_options(setup PRIVATE -municode)
+    setup_release_program(setup)
 endif()

@@ -155,7 +155,6 @@ void BackupWizardPage::Activate() {
 
 bool BackupWizardPage::ReadConfiguration() {
     avoidBackup_ = false;
-    configurationFound_ = false;
     solutionFolder_ = dataFolder_ + L"\\SolutionFiles";
     // Without the data folder there is no configuration to read; a relative
     // name would be looked for in the current directory.
@@ -166,7 +165,6 @@ bool BackupWizardPage::ReadConfiguration() {
     if (!support::ReadConfigFileBytes(dataFolder_ + L"\\pellucorserver.cfg", bytes)) {
         return false;
     }
-    configurationFound_ = true;
     const BackupConfiguration configuration = ParseBackupConfiguration(bytes, solutionFolder_);
     avoidBackup_ = configuration.avoidBackup;
     solutionFolder_ = WithoutTrailingSeparators(configuration.solutionFolder);

@@ -74,7 +74,6 @@ private:
     std::wstring solutionFolder_;
     FolderWalked folderWalked_;
     bool avoidBackup_ = false;
-    bool configurationFound_ = false;
     bool pending_ = true;
     BackupMeasurement measurement_;
     std::atomic<bool> cancel_{false};

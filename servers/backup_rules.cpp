@@ -65,9 +65,9 @@ std::uint32_t MegabytesFree(std::uint64_t freeBytes) {
 
 std::wstring MegabyteText(std::uint64_t megabytes) {
     if (megabytes <= kLargestMegabyteText) {
-        return std::to_wstring(megabytes) + L" MB";
+        return support::Format(L"%I64u MB", static_cast<unsigned long long>(megabytes));
     }
-    return std::to_wstring(megabytes / 1024) + L" GB";
+    return support::Format(L"%I64u GB", static_cast<unsigned long long>(megabytes / 1024));
 }
 
 BackupSizeDisplay DescribeBackupSizes(std::uint64_t backupBytes, std::uint32_t availableMegabytes) {

@@ -1,9 +1,14 @@
 #include "support/ini_file.h"
 
+#include <cstdio>
+#include <memory>
+
+#ifdef _WIN32
+#include <sys/stat.h>
+#else
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#endif
 
 namespace support {
 
@@ -71,46 +76,89 @@ std::vector<std::wstring> SplitConfigLines(std::string_view bytes) {
     return lines;
 }
 
-bool ReadConfigFileBytes(const std::wstring& path, std::string& bytes) {
-    bytes.clear();
-    // The path conversion can throw on the host for characters the narrow
-    // encoding lacks; such a file counts as unreadable like any other.
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueStdFile = std::unique_ptr<std::FILE, FileCloser>;
+
+#ifdef _WIN32
+
+// msvcrt's stdio takes the wide path as it is. C++ file streams and
+// std::filesystem would do the same but bring the whole C++ locale machinery
+// into the launcher.
+bool IsRegularFile(const std::wstring& path) {
+    struct _stat64 info {};
+    return _wstat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+UniqueStdFile OpenFile(const std::wstring& path, bool forWriting) {
+    return UniqueStdFile(_wfopen(path.c_str(), forWriting ? L"wb" : L"rb"));
+}
+
+#else
+
+// The path conversion can throw for characters the narrow encoding lacks;
+// such a file counts as unreadable like any other.
+bool IsRegularFile(const std::wstring& path) {
     try {
-        const std::filesystem::path file(path);
         std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) {
-            return false;
-        }
-        // Binary mode: every byte is kept and line ends are handled by
-        // SplitConfigLines the same way on every platform.
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            bytes.clear();
-            return false;
-        }
-        return true;
+        return std::filesystem::is_regular_file(std::filesystem::path(path), error);
     } catch (...) {
-        bytes.clear();
         return false;
     }
 }
 
-bool WriteConfigFileBytes(const std::wstring& path, std::string_view bytes) {
+UniqueStdFile OpenFile(const std::wstring& path, bool forWriting) {
     try {
-        std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        return !out.fail();
+        return UniqueStdFile(
+            std::fopen(std::filesystem::path(path).c_str(), forWriting ? "wb" : "rb"));
     } catch (...) {
+        return nullptr;
+    }
+}
+
+#endif
+
+} // namespace
+
+bool ReadConfigFileBytes(const std::wstring& path, std::string& bytes) {
+    bytes.clear();
+    if (!IsRegularFile(path)) {
         return false;
     }
+    // Binary mode: every byte is kept and line ends are handled by
+    // SplitConfigLines the same way on every platform.
+    const UniqueStdFile file = OpenFile(path, false);
+    if (!file) {
+        return false;
+    }
+    try {
+        char buffer[4096];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+            bytes.append(buffer, count);
+        }
+    } catch (...) { // a file too large for memory counts as unreadable
+        bytes.clear();
+        return false;
+    }
+    if (std::ferror(file.get()) != 0) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteConfigFileBytes(const std::wstring& path, std::string_view bytes) {
+    UniqueStdFile file = OpenFile(path, true);
+    if (!file) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // Closing flushes: a failure there is a failed write too.
+    return std::fclose(file.release()) == 0 && written;
 }
 
 void SplitIniAddress(const std::wstring& address, std::wstring& section, std::wstring& key) {

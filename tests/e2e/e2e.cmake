@@ -30,5 +30,29 @@ if(WIN32)
         LIBS test_support test_window_driver support_text_win shell32
         LABELS e2e)
     set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
+        TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
+    add_test(NAME e2e_server_pages_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
+    set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
+
+    # A server product's launcher: service settings and passwords on their
+    # way to Windows Installer and into the setup log.
+    setup_add_test(e2e_service_settings_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_settings_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win
+        LABELS e2e)
+    set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900)
+endif()
+
+# TRANSFORMS= on the command line, with transforms from the writer.
+if(WIN32)
+    setup_add_test(e2e_command_line_transforms_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_transforms_wine_test.cpp
+        LIBS test_support transform_writer
+        LABELS e2e)
+    set_tests_properties(e2e_command_line_transforms_test PROPERTIES RESOURCE_LOCK msi
+        TIMEOUT 600)
 endif()

@@ -193,13 +193,11 @@ struct Walk {
     const wchar_t* folder;
     const wchar_t* languageCode; // what package 0 receives as INSTALLER_LANGUAGE
     const wchar_t* transform;    // and as TRANSFORMS ("" for none)
+    // What the language transform, made from the fixture's translation,
+    // changes: the recorded greeting and the installed product's name.
+    const wchar_t* greeting;
+    const wchar_t* nameSuffix;
 };
-
-// Wine's Windows Installer lets a transform pass that it cannot open; the
-// fixtures carry only placeholder transforms, which Windows refuses.
-bool PlaceholderTransformsPass() {
-    return testsupport::RunningUnderWine();
-}
 
 void PrintTo(const Walk& param, std::ostream* out) {
     *out << param.name;
@@ -288,10 +286,6 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     // Install: the wizard is out of sight while Windows Installer runs.
     EXPECT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Install, kWork));
     EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), shots + L"\\04-install.bmp", 100ms));
-    if (*walk.transform != L'\0' && !PlaceholderTransformsPass()) {
-        GTEST_SKIP() << "Windows Installer refuses the fixtures' placeholder transform; the "
-                        "installation in this language needs a real one";
-    }
 
     // Finish: success texts, Finish instead of Next, no way back.
     ASSERT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Finish, kWork));
@@ -313,12 +307,17 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     auto received = RecordedProperties(Fixture("recorder-a"));
     EXPECT_EQ(received[L"INSTALLER_LANGUAGE"], walk.languageCode);
     EXPECT_EQ(received[L"TRANSFORMS"], walk.transform);
+    // The transform took effect.
+    EXPECT_EQ(received[L"GREETING"], walk.greeting);
+    EXPECT_EQ(ProductInfo(Fixture("recorder-a").ProductCode(), L"ProductName"),
+              ProductName() + walk.nameSuffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InteractiveWalk,
-                         ::testing::Values(Walk{"English", kEnglish, L"english", L"en", L""},
+                         ::testing::Values(Walk{"English", kEnglish, L"english", L"en", L"", L"",
+                                                L""},
                                            Walk{"German", kGerman, L"german", L"de",
-                                                L"Transform_de.mst"}),
+                                                L"Transform_de.mst", L"Grüß Gott", L" (Deutsch)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ cancel

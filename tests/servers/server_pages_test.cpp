@@ -14,6 +14,7 @@
 #include <shlobj.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -491,12 +492,26 @@ TEST(ClusterPage, CommandLineRoleWinsOnEveryVisit) {
 
 constexpr std::uint64_t kMegabyte = 1024 * 1024;
 
-std::wstring FreeSpaceText() {
+std::uint64_t FreeMegabytes() {
     ULARGE_INTEGER free{};
     ::GetDiskFreeSpaceExW((ServerFiles::PellucorData() + L"\\").c_str(), nullptr, nullptr, &free);
-    const std::uint64_t megabytes = free.QuadPart / kMegabyte;
-    return megabytes <= 1024 ? std::to_wstring(megabytes) + L" MB"
-                             : std::to_wstring(megabytes / 1024) + L" GB";
+    return free.QuadPart / kMegabyte;
+}
+
+// The shown free space ("<n> MB" or "<n> GB") lies within what the test saw
+// before and after (other programs write to the same disk meanwhile), with
+// one more gigabyte either way.
+bool ShowsFreeSpaceBetween(const std::wstring& shown, std::uint64_t before, std::uint64_t after) {
+    const std::size_t blank = shown.find(L' ');
+    if (blank == std::wstring::npos) {
+        return false;
+    }
+    const std::uint64_t number = std::stoull(shown.substr(0, blank));
+    const std::wstring unit = shown.substr(blank + 1);
+    const std::uint64_t megabytes = unit == L"GB" ? number * 1024 : number;
+    const std::uint64_t low = std::min(before, after);
+    const std::uint64_t high = std::max(before, after);
+    return (unit == L"GB" || unit == L"MB") && megabytes + 2048 >= low && megabytes <= high + 1024;
 }
 
 class BackupPageLanguages : public ::testing::TestWithParam<Language> {};
@@ -508,6 +523,7 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
     const Language& language = GetParam();
     ServerFiles files;
     files.Pellucor("[server]\r\nport=8085\r\n", 5 * 1024 * kMegabyte, 301);
+    const std::uint64_t freeBefore = FreeMegabytes();
     std::atomic<bool> hold{true};
     std::atomic<int> walked{0};
     TestApp app({kPellucor}, {}, language.id);
@@ -549,7 +565,9 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
         EXPECT_EQ(page->Measurement().backupBytes.load(),
                   5 * 1024 * kMegabyte + 3 * kMegabyte + 301 * 1024 + 21);
         EXPECT_EQ(testsupport::WindowText(page->SizeValue()), L"5 GB");
-        EXPECT_EQ(testsupport::WindowText(page->AvailableValue()), FreeSpaceText());
+        EXPECT_TRUE(ShowsFreeSpaceBetween(testsupport::WindowText(page->AvailableValue()),
+                                          freeBefore, FreeMegabytes()))
+            << testsupport::WindowText(page->AvailableValue());
         EXPECT_FALSE(::IsWindowVisible(page->StatusControl()));
         EXPECT_FALSE(::IsWindowVisible(page->ProgressBar()));
         EXPECT_TRUE(Driver::Visible(*page, kBackupSkipBox));
@@ -569,11 +587,14 @@ TEST_P(BackupPageLanguages, MeasuresTheDataAndOffersTheChoices) {
 INSTANTIATE_TEST_SUITE_P(Languages, BackupPageLanguages, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.code); });
 
-TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
+class BackupConfirmation : public ::testing::TestWithParam<Language> {};
+
+TEST_P(BackupConfirmation, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
+    const Language& language = GetParam();
     ServerFiles files;
     files.Pellucor("[Installer]\r\nAvoidBackupOnUpgrade=1\r\n", kMegabyte, 3);
     std::atomic<int> walked{0};
-    TestApp app({kPellucor}, {}, kEnglish);
+    TestApp app({kPellucor}, {}, language.id);
     ServerWizard setup(app, [&](const std::atomic<bool>&) { ++walked; });
     int walks = 0;
     const INT_PTR result = RunWithDriver(setup.wizard, [&](Driver& driver) {
@@ -589,9 +610,9 @@ TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
         const HWND box = WaitForMessageBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(testsupport::ControlText(box, 0xFFFF),
-                  StringIn(kStrBackupSkipConfirm, kEnglish) + L"\n\n" +
-                      StringIn(kStrBackupResetConfirm, kEnglish));
-        driver.Screenshot("backup-confirm-en", ::GetDesktopWindow());
+                  StringIn(kStrBackupSkipConfirm, language.id) + L"\n\n" +
+                      StringIn(kStrBackupResetConfirm, language.id));
+        driver.Screenshot(std::string("backup-confirm-") + language.code, ::GetDesktopWindow());
         testsupport::PressButton(box, IDCANCEL);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !::IsWindow(box); }, 10s));
         ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
@@ -609,6 +630,38 @@ TEST(BackupPage, BothBoxesAskOnceAndCancelKeepsThePageWithoutMeasuringAgain) {
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(walked.load(), walks) << "measured once";
     EXPECT_EQ(setup.wizard.BackupProperties, L"RESET_DATABASE=true SKIP_BACKUP=true");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BackupConfirmation, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.code); });
+
+// A database larger than the free space (sparse, so it takes none): the
+// measurement ticks "Skip backup" by itself, and Next asks about it alone.
+TEST(BackupPage, BackupBeyondTheFreeSpaceTicksSkipBackup) {
+    ServerFiles files;
+    ULARGE_INTEGER free{};
+    ::SHCreateDirectoryExW(nullptr, ServerFiles::PellucorData().c_str(), nullptr);
+    ASSERT_TRUE(::GetDiskFreeSpaceExW((ServerFiles::PellucorData() + L"\\").c_str(), nullptr,
+                                      nullptr, &free));
+    files.Pellucor("", free.QuadPart + 8 * 1024 * kMegabyte, 1);
+    TestApp app({kPellucor}, {}, kEnglish);
+    ServerWizard setup(app);
+    const INT_PTR result = RunWithDriver(setup.wizard, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
+        auto* page = FindPage<BackupWizardPage>(setup.wizard);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return driver.Enabled(IDOK); }, 30s));
+        EXPECT_TRUE(driver.Checked(*page, kBackupSkipBox));
+        EXPECT_FALSE(driver.Checked(*page, kBackupResetBox));
+        driver.Press(IDOK);
+        const HWND box = WaitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(testsupport::ControlText(box, 0xFFFF), StringIn(kStrBackupSkipConfirm, kEnglish));
+        testsupport::PressButton(box, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(setup.wizard.BackupProperties, L"SKIP_BACKUP=true");
 }
 
 TEST(BackupPage, CancelDuringTheMeasurementStopsItAndLeavesNoThread) {
@@ -649,6 +702,52 @@ TEST(BackupPage, CancelDuringTheMeasurementStopsItAndLeavesNoThread) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(app.Error().code, 3u);
+    ::CloseHandle(worker);
+}
+
+// A quit message during the measurement ends the wizard at once; the page
+// stops its worker and waits for it as it goes, and the stopped worker's
+// code does not become the run's outcome.
+TEST(BackupPage, QuitDuringTheMeasurementWaitsForTheWorker) {
+    ServerFiles files;
+    files.Pellucor("", kMegabyte, 40);
+    std::atomic<bool> hold{true};
+    std::atomic<int> walked{0};
+    TestApp app({kPellucor}, {}, kEnglish);
+    HANDLE worker = nullptr;
+    {
+        ServerWizard setup(app, [&](const std::atomic<bool>& cancel) {
+            ++walked;
+            while (hold && !cancel) {
+                ::Sleep(5);
+            }
+        });
+        (void)RunWithDriver(setup.wizard, [&](Driver& driver) {
+            ASSERT_TRUE(driver.WaitForPage(L"Welcome"));
+            driver.Press(IDOK);
+            ASSERT_TRUE(driver.WaitForPage(L"BackupSettings"));
+            auto* page = FindPage<BackupWizardPage>(setup.wizard);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return walked > 0; }, 10s));
+            driver.OnUi([&] {
+                ::DuplicateHandle(::GetCurrentProcess(), page->WorkerHandle(),
+                                  ::GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0);
+            });
+            ::PostThreadMessageW(::GetWindowThreadProcessId(setup.wizard.window, nullptr), WM_QUIT,
+                                 0, 0);
+        });
+        // The quit message comes back to this thread's queue; it belongs to
+        // this test only.
+        MSG quit{};
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(::WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "still measuring while the page exists";
+    }
+    EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0) << "stopped with the page";
+    EXPECT_LT(walked.load(), 40);
+    EXPECT_EQ(app.Error().code, 0u);
+    EXPECT_TRUE(app.Logged(L"Received 'quit' message"));
     ::CloseHandle(worker);
 }
 

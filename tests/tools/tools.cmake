@@ -4,6 +4,10 @@ setup_add_test(packer_manifest_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/packer_manifest_test.cpp
     LIBS packer_core
     LABELS tools)
+setup_add_test(packer_launcher_image_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/launcher_image_test.cpp
+    LIBS packer_core
+    LABELS tools)
 
 if(WIN32)
     setup_add_test(packer_test

@@ -5,6 +5,7 @@
 // the result at OUTPUT. Exit code 0 on success, 1 on any error (with a
 // message on standard error that names the file and, where there is one,
 // the manifest line), 2 on a usage error.
+#include "tools/packer/launcher_image.h"
 #include "tools/packer/manifest.h"
 #include "tools/packer/packer_win.h"
 #include "tools/packer/resource_plan.h"
@@ -146,6 +147,18 @@ bool CheckFilesReadable(const packer::Manifest& manifest, const std::string& fil
     return !manifest.icon || check(manifest.icon->text, manifest.icon->line, "icon");
 }
 
+// A launcher that already carries a signature cannot take resources: the
+// signature would no longer match. Checked before any package is read.
+bool CheckLauncher(const std::string& launcher, std::string& problem) {
+    std::vector<std::uint8_t> image;
+    if (!packer::ReadWholeFile(launcher, image, problem)) {
+        return false;
+    }
+    const packer::LauncherImageCheck check = packer::CheckLauncherImage(image);
+    problem = packer::LauncherImageProblem(check, launcher);
+    return check == packer::LauncherImageCheck::Usable;
+}
+
 // Transforms generated from translated packages, in temporary files that
 // go when the packer ends.
 class GeneratedTransforms {
@@ -201,6 +214,9 @@ private:
 };
 
 int Run(const std::string& launcher, const std::string& manifestPath, const std::string& output) {
+    if (std::string problem; !CheckLauncher(launcher, problem)) {
+        return Fail(problem);
+    }
     packer::Manifest manifest;
     packer::ManifestError error;
     if (!ReadManifest(manifestPath, manifest, error) ||
