@@ -1,7 +1,8 @@
-# The product watcher's flicker rule: a host table (and the same executable
-# under Wine).
+# The product watcher's flicker rule and the setup-log searches: host tables
+# (and the same executable under Wine).
 setup_add_test(e2e_product_changes_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_changes_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/setup_log_bytes_test.cpp
     LABELS e2e)
 
 # setup.exe end to end under Wine: packer-built launchers of the recorder

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -399,7 +400,9 @@ struct WalkerRun {
     // after the Install page; otherwise the three-package launcher.
     bool onePackage;
     std::vector<const char*> pages;
-    const char* installedProduct;
+    std::vector<const char*> installedProducts;
+    // What the launcher's first package recorded, by property.
+    std::map<std::wstring, std::wstring> firstRecorded;
 };
 
 void PrintTo(const WalkerRun& param, std::ostream* out) {
@@ -441,7 +444,10 @@ TEST_P(WalkerWalk, TakesEveryPageByItsDefaultsAndEndsWithSetupsExitCode) {
                             Narrow(Strings().Text(kStrButtonNext, kEnglish)) + "\", Cancel \"" +
                             Narrow(Strings().Text(kStrButtonCancel, kEnglish)) + "\"");
     EXPECT_EQ(lines.back(), "setup.exe exit code 0");
-    EXPECT_TRUE(IsProductInstalled(Fixture(walk.installedProduct).ProductCode()));
+    for (const char* product : walk.installedProducts) {
+        EXPECT_TRUE(IsProductInstalled(Fixture(product).ProductCode())) << product;
+    }
+    EXPECT_EQ(RecordedProperties(Fixture(walk.installedProducts.front())), walk.firstRecorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -449,9 +455,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WalkerRun{"ThreePackages",
                                 false,
                                 {"welcome", "subpackages", "unpack", "install", "finish"},
-                                "recorder-c"},
-                      WalkerRun{
-                          "OnePackage", true, {"welcome", "unpack", "install"}, "recorder-b"}),
+                                {"recorder-a", "recorder-b", "recorder-c"},
+                                // The master of a set, in the run's language;
+                                // the wizard shows the Finish page itself.
+                                {{L"INSTALLEDFROMLAUNCHER", L"Yes"},
+                                 {L"HAS_SUB_PACKAGES", L"Yes"},
+                                 {L"UI_HIDE_FINISH_DLG", L"Yes"},
+                                 {L"INSTALLER_LANGUAGE", L"en"}}},
+                      // A single package: Windows Installer shows its own Finish dialog.
+                      WalkerRun{"OnePackage",
+                                true,
+                                {"welcome", "unpack", "install"},
+                                {"recorder-b"},
+                                {{L"INSTALLEDFROMLAUNCHER", L"Yes"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WizardWalker, ReportsWhatKeepsItFromWalking) {

@@ -123,13 +123,12 @@ TEST_F(QuietVariants, VerboseLogHoldsTheLauncherAndWindowsInstallerInOrder) {
     // call, then the launcher's lines that follow it.
     const std::size_t installer = run.Find(L"ogging started");
     ASSERT_NE(installer, kNotFound) << "no Windows Installer lines";
-    std::string problem;
-    EXPECT_TRUE(InLogOrder(run,
-                           {L"Action start", LogLine(L"perform custom installer registry"),
-                            LogLine(L"entering ExitInstance "), L"=== SetupLauncher stopped: "},
-                           /*underWine=*/false, &problem))
-        << problem << "\n"
-        << run.LauncherLines();
+    const LogOrder last =
+        CheckLogOrder(run, {},
+                      {L"Action start", LogLine(L"perform custom installer registry"),
+                       LogLine(L"entering ExitInstance "), L"=== SetupLauncher stopped: "},
+                      RunningUnderWine());
+    EXPECT_EQ(last.problem, "") << run.LauncherLines();
 
     if (RunningUnderWine()) {
         GTEST_SKIP() << "Wine's installer writes its log into the shared file from offset 0 "
@@ -140,15 +139,14 @@ TEST_F(QuietVariants, VerboseLogHoldsTheLauncherAndWindowsInstallerInOrder) {
     // Windows: everything, in time order, from the start banner at the
     // file's start to the end banner.
     EXPECT_EQ(run.Find(L"=== SetupLauncher started: "), 0u);
-    EXPECT_TRUE(InLogOrder(
+    const LogOrder all = CheckLogOrder(
         run,
         {L"=== SetupLauncher started: ", LogLine(L"Installing product " + A().ProductName()),
          L"ogging started", LogLine(L"Installing product " + B().ProductName()), L"ogging started",
-         LogLine(L"Installing product " + C().ProductName()), L"ogging started",
-         LogLine(L"perform custom installer registry"), L"=== SetupLauncher stopped: "},
-        /*underWine=*/false, &problem))
-        << problem << "\n"
-        << run.LauncherLines();
+         LogLine(L"Installing product " + C().ProductName()), L"ogging started"},
+        {LogLine(L"perform custom installer registry"), L"=== SetupLauncher stopped: "},
+        /*underWine=*/false);
+    EXPECT_EQ(all.problem, "") << run.LauncherLines();
 }
 
 TEST_F(QuietVariants, GermanExtractionWritesTheTransformBesideThePackage) {
