@@ -22,6 +22,7 @@
 #include "servers/service_dialogs.h"
 #include "servers/service_page.h"
 #include "support/resource_text.h"
+#include "support/win_handle.h"
 #include "tests/testsupport/window_capture.h"
 #include "tests/testsupport/window_driver.h"
 #include "tests/wizard/wizard_test_app.h"
@@ -448,6 +449,51 @@ TEST_P(ServicePage, ServiceDialogAndPasswordPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ServicePage, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.code); });
+
+// A service the product registered earlier: the page shows its start type
+// and account as they are, not in bold, and Next sends nothing for them.
+TEST(ServicePageExistingService, ShowsTheRegisteredStartTypeAndAccount) {
+    const support::UniqueServiceHandle manager(
+        ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    ASSERT_TRUE(manager) << ::GetLastError();
+    const auto removeService = [&] {
+        const support::UniqueServiceHandle old(
+            ::OpenServiceW(manager.get(), L"TarsynStrandel", DELETE));
+        if (old) {
+            ::DeleteService(old.get());
+        }
+    };
+    removeService();
+    {
+        const support::UniqueServiceHandle service(
+            ::CreateServiceW(manager.get(), L"TarsynStrandel", L"TarsynStrandel",
+                             SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                             SERVICE_ERROR_IGNORE, L"C:\\windows\\system32\\notepad.exe", nullptr,
+                             nullptr, nullptr, L"NT AUTHORITY\\LocalService", nullptr));
+        ASSERT_TRUE(service) << "CreateServiceW failed: " << ::GetLastError();
+    }
+    std::vector<std::wstring> commandLine;
+    EmptyFolders folders;
+    TestApp app({L"Tarsyn Strandel Server 2019 rel. 3"}, {}, 1033);
+    ServicePageFactory pages(commandLine, folders);
+    TestWizard wizard(app, pages, L"Service test");
+    RunWithDriver(wizard, 1033, [&](PageDriver& d) {
+        ASSERT_TRUE(d.ReachPage());
+        const std::wstring summary = d.Text(kIdcServiceSummary);
+        EXPECT_EQ(summary, StringIn(kStrServiceStartType, 1033) + L": " +
+                               StringIn(kStrStartTypeDemand, 1033) + L", " +
+                               StringIn(kStrServiceLogonAccount, 1033) + L": " +
+                               StringIn(kStrServiceLocalService, 1033));
+        EXPECT_FALSE(d.Bold(kIdcServiceSummary, static_cast<long>(summary.size()) - 5,
+                            static_cast<long>(summary.size())));
+        testsupport::PressButton(wizard.window, IDOK);
+        ASSERT_TRUE(d.WaitFor([&] { return !d.PageShown(); }));
+        std::wstring properties = L"?";
+        d.OnUi([&] { properties = wizard.ServiceProperties; });
+        EXPECT_EQ(properties, L"");
+    });
+    removeService();
+}
 
 // No selected package has service settings: the page never shows, the
 // wizard moves past it and nothing is composed.
