@@ -244,7 +244,9 @@ int Walk(testsupport::StartedProcess& setup, const std::wstring& folder) {
             if (view.kind == WizardPage::Unpack || view.kind == WizardPage::Install) {
                 deadline = std::chrono::steady_clock::now() + kWorkTimeout;
             } else if (testsupport::WaitUntil(
-                           [&] { return testsupport::IsControlEnabled(view.wizard, IDOK); }, 2s)) {
+                           [&] { return testsupport::IsControlEnabled(view.wizard, IDOK); },
+                           // A server page may measure before it offers Next.
+                           view.kind == WizardPage::Other ? kWorkTimeout : 2s)) {
                 testsupport::PressButton(view.wizard, IDOK);
                 if (view.kind == WizardPage::Finish) {
                     // The wizard hides as it ends: nothing more to observe.
