@@ -363,7 +363,15 @@ TEST_P(ServicePage, ServiceDialogAndPasswordPrompt) {
     TestWizard wizard(app, pages, L"Service test");
     RunWithDriver(wizard, Language(), [&](PageDriver& d) {
         ASSERT_TRUE(d.ReachPage());
+        // Cancel leaves the entry as it was.
         HWND dialog = d.OpenDialog(kIdcServiceButton, kIdcServiceStartType);
+        ASSERT_NE(dialog, nullptr);
+        testsupport::ClickButton(dialog, kIdcServiceNetworkService);
+        testsupport::PressButton(dialog, IDCANCEL);
+        ASSERT_TRUE(d.WaitClosed(dialog));
+        EXPECT_EQ(d.Entries()[0].account, ServiceAccountKind::LocalSystem);
+
+        dialog = d.OpenDialog(kIdcServiceButton, kIdcServiceStartType);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(
             testsupport::ComboItems(dialog, kIdcServiceStartType),
