@@ -132,9 +132,14 @@ TEST_F(ServerLauncher, CommandLinePasswordIsSentProtectedAndNeverLogged) {
     }
     ASSERT_FALSE(run.logBytes.empty());
     EXPECT_FALSE(run.Holds(L"Secret1")) << run.LauncherLines();
-    // The masked command line is there instead.
-    EXPECT_TRUE(run.Holds(L"SN_Service_Password=********") || RunningUnderWine())
-        << run.LauncherLines();
+    // The masked command line is there instead. It is logged before the
+    // installer call, whose log Wine's installer writes over it.
+    const bool masked = run.Holds(L"SN_Service_Password=********");
+    if (!masked && RunningUnderWine()) {
+        GTEST_SKIP() << "Wine's installer wrote its log over the launcher's line with the masked "
+                        "command line, so it cannot be checked here";
+    }
+    EXPECT_TRUE(masked) << run.LauncherLines();
 }
 
 // A service the product registered earlier: its account comes back (the
