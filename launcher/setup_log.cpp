@@ -63,7 +63,8 @@ void SetupLog::WriteLocked(int level, const std::wstring& line) {
     if (!file_.valid() || !IsWrittenAt(level, level_) || line.empty()) {
         return;
     }
-    const std::wstring limited = LimitLogLine(line);
+    // Every line passes here, so no password value reaches the file.
+    const std::wstring limited = LimitLogLine(MaskPasswordValues(line));
     // wchar_t is UTF-16 on Windows: the characters are written as they are,
     // little-endian, without a byte-order mark.
     DWORD written = 0;

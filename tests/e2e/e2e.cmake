@@ -1,7 +1,8 @@
-# The product watcher's flicker rule: a host table (and the same executable
-# under Wine).
+# The product watcher's flicker rule and the setup-log searches: host tables
+# (and the same executable under Wine).
 setup_add_test(e2e_product_changes_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_changes_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/setup_log_bytes_test.cpp
     LABELS e2e)
 
 # setup.exe end to end under Wine: packer-built launchers of the recorder
@@ -35,6 +36,25 @@ if(WIN32)
                 ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
     set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
+
+    # A server product's launcher: service settings and passwords on their
+    # way to Windows Installer and into the setup log.
+    setup_add_test(e2e_service_settings_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_settings_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win
+        LABELS e2e)
+    set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK "msi;server_data"
+        TIMEOUT 900)
+endif()
+
+# TRANSFORMS= on the command line, with transforms from the writer.
+if(WIN32)
+    setup_add_test(e2e_command_line_transforms_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_transforms_wine_test.cpp
+        LIBS test_support transform_writer
+        LABELS e2e)
+    set_tests_properties(e2e_command_line_transforms_test PROPERTIES RESOURCE_LOCK msi
+        TIMEOUT 600)
 endif()
 
 # What reaches the launcher from outside, end to end: property values on the

@@ -449,7 +449,7 @@ TEST_P(WizardWindow, TemplateFontsAndCaptionsInEachLanguage) {
             ASSERT_NE(::GetObjectW(wizard.BackgroundBitmap(), sizeof art, &art), 0);
             EXPECT_EQ(art.bmWidth, 499);
             EXPECT_EQ(art.bmHeight, 312);
-            EXPECT_EQ(art.bmBitsPixel, 24);
+            EXPECT_EQ(art.bmBitsPixel, 8) << "the artwork is stored with a 256-colour palette";
             EXPECT_NE(wizard.Icon(), nullptr);
             EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)),
                       wizard.Icon());
