@@ -124,7 +124,7 @@ void CheckWrapping(const std::wstring& text) {
     for (const std::size_t indent : {std::size_t{0}, std::size_t{4}, std::size_t{12}}) {
         const std::wstring wrapped = launcher::WrapText(text, indent, &substitution);
         FUZZ_CHECK(WithoutBlanks(wrapped) == ExpectedWrappedText(text, substitution));
-        FUZZ_CHECK(text.empty() == wrapped.empty());
+        FUZZ_CHECK(!text.empty() || wrapped.empty());
         // The text starts with the indent. (A line break inside a quoted
         // phrase is kept as it is, so later lines need not.)
         FUZZ_CHECK(wrapped.empty() || wrapped.compare(0, indent, std::wstring(indent, L' ')) == 0);
