@@ -123,15 +123,24 @@ protected:
         return run;
     }
 
+    // The lines are written before the installer call. Wine's installer
+    // writes its log over them: there a missing line skips the test (its
+    // other checks still count), a line that is there is still checked.
     static void ExpectLogged(const SetupRun& run, const std::wstring& list, bool applied) {
-        if (RunningUnderWine()) {
-            return; // Wine's installer writes over these lines
+        const std::wstring succeeded = L"KOV (c): Transformations successfully applied\r\n";
+        const std::wstring failed = L"KOV (c): Transformations failed\r\n";
+        EXPECT_FALSE(run.Holds(applied ? failed : succeeded)) << run.LauncherLines();
+        for (const std::wstring& line : {L"KOV (c): Applying transformations: " + list + L"\r\n",
+                                         applied ? succeeded : failed}) {
+            if (run.Holds(line)) {
+                continue;
+            }
+            if (RunningUnderWine()) {
+                GTEST_SKIP() << "Wine's installer wrote its log over the launcher's line \""
+                             << AsciiText(line.substr(0, line.size() - 2)) << "\"";
+            }
+            ADD_FAILURE() << "missing: " << AsciiText(line) << run.LauncherLines();
         }
-        EXPECT_TRUE(run.Holds(L"KOV (c): Applying transformations: " + list + L"\r\n"))
-            << run.LauncherLines();
-        EXPECT_TRUE(run.Holds(applied ? L"KOV (c): Transformations successfully applied\r\n"
-                                      : L"KOV (c): Transformations failed\r\n"))
-            << run.LauncherLines();
     }
 
     static ScratchFolder* scratch_;
@@ -178,7 +187,8 @@ TEST_F(CommandLineTransforms, AnUncompressedFileAlreadyBesideThePackageFailsButT
     EXPECT_EQ(ReadFileBytes(PackageFolder(A()) + L"\\extra.txt"),
               std::vector<std::uint8_t>({'o', 'l', 'd'}));
     if (RunningUnderWine()) {
-        return; // the committed package lost the added rows' texts
+        GTEST_SKIP() << "Wine's installer loses the texts of the rows the transform added when it "
+                        "commits the package, so the package cannot install the added file here";
     }
     // The transform stays applied: the package records its FOO and
     // installs the added file.
