@@ -132,14 +132,13 @@ TEST_F(ServerLauncher, CommandLinePasswordIsSentProtectedAndNeverLogged) {
     }
     ASSERT_FALSE(run.logBytes.empty());
     EXPECT_FALSE(run.Holds(L"Secret1")) << run.LauncherLines();
-    // The masked command line is there instead. It is logged before the
-    // installer call, whose log Wine's installer writes over it.
-    const bool masked = run.Holds(L"SN_Service_Password=********");
-    if (!masked && RunningUnderWine()) {
-        GTEST_SKIP() << "Wine's installer wrote its log over the launcher's line with the masked "
-                        "command line, so it cannot be checked here";
-    }
-    EXPECT_TRUE(masked) << run.LauncherLines();
+    // The masked command line is there instead. Wine's installer writes its
+    // log over the launcher's lines from before an installer call, so the
+    // line is checked in a run that only extracts and calls no installer.
+    const SetupRun extract = RunSetup(*exe_, L"/qn /u SN_Service_Password=Secret1");
+    ASSERT_EQ(extract.process.exitCode, 0u) << extract.LauncherLines();
+    EXPECT_TRUE(extract.Holds(L"SN_Service_Password=******** ")) << extract.LauncherLines();
+    EXPECT_FALSE(extract.Holds(L"Secret1")) << extract.LauncherLines();
 }
 
 // A service the product registered earlier: its account comes back (the

@@ -66,7 +66,9 @@ if(WIN32)
     add_test(NAME service_page_screenshots_png
         COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/service-page-screenshots)
-    set_tests_properties(service_page_window_test PROPERTIES FIXTURES_SETUP service_page_screenshots)
+    # It registers a service of a server product, as the end-to-end tests do.
+    set_tests_properties(service_page_window_test PROPERTIES FIXTURES_SETUP service_page_screenshots
+        RESOURCE_LOCK server_data)
     set_tests_properties(service_page_screenshots_png PROPERTIES
         FIXTURES_REQUIRED service_page_screenshots LABELS "wine;servers")
 endif()
