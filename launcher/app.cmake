@@ -35,6 +35,9 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/terminate_handler.cpp ${CMAKE_CURRENT_LIST_DIR}/library_errors.cpp
         ${CMAKE_SOURCE_DIR}/resources/setup.rc)
     target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+    # It throws the library's errors: compiled with exception handling.
+    set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/library_errors.cpp PROPERTIES
+        COMPILE_OPTIONS "-fexceptions;-fasynchronous-unwind-tables")
     target_link_libraries(setup PRIVATE project_options launcher_spine_win)
     target_link_options(setup PRIVATE -municode)
     setup_release_program(setup)
