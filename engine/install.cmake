@@ -1,10 +1,11 @@
 # The install sequence: the operation choice, the property fragments and the
-# command line of each installer call, and the sequence with its roll-backs
-# over the InstallerHost interface are pure logic (engine_core, host-tested
-# with a fake host); the calls into msi.dll, the registry and the package
-# files join engine_win.
+# command line of each installer call, the plan of each operation with its
+# roll-backs and its application over the InstallerHost interface are pure
+# logic (engine_core, host-tested with a fake host); the calls into msi.dll,
+# the registry and the package files join engine_win.
 add_library(engine_install_plan STATIC
     ${CMAKE_CURRENT_LIST_DIR}/install_plan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_steps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_engine.cpp)
 target_link_libraries(engine_install_plan PUBLIC project_options engine_uninstall_values
     launcher_command_line support_text)

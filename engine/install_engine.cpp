@@ -40,7 +40,7 @@ std::uint32_t InstallSequence::Run() {
 
     host_.WriteLog(kLogDetail, LogLine(L"Determine install sequence"));
     const InstallOperation operation = ChooseOperation(settings_.modes);
-    const std::uint32_t result = RunOperation(operation);
+    const std::uint32_t result = Apply(Plan(operation));
 
     host_.DeleteInstallationType();
     if (packageSet) {
@@ -64,22 +64,6 @@ bool InstallSequence::DecidePlatform() {
     return is64Bit;
 }
 
-std::uint32_t InstallSequence::RunOperation(InstallOperation operation) {
-    switch (operation) {
-    case InstallOperation::ExtractOnly:
-        return ExtractProducts();
-    case InstallOperation::Repair:
-        return ReinstallProducts();
-    case InstallOperation::Uninstall:
-        return UninstallProducts();
-    case InstallOperation::Modify:
-        return ModifyProducts();
-    case InstallOperation::Install:
-        break;
-    }
-    return InstallProducts();
-}
-
 void InstallSequence::UpdateRegistrationAfter(InstallOperation operation, std::uint32_t result) {
     switch (operation) {
     case InstallOperation::Install:
@@ -101,13 +85,13 @@ void InstallSequence::UpdateRegistrationAfter(InstallOperation operation, std::u
     }
 }
 
-void InstallSequence::LogProduct(int level, const wchar_t* text, int index) {
-    host_.WriteLog(level, LogLine(text + host_.Package(index).productName));
+void InstallSequence::LogStep(const std::wstring& text) {
+    host_.WriteLog(kLogSteps, LogLine(text));
 }
 
 void InstallSequence::LogFailure(std::uint32_t result) {
     // The log shows the result as the signed number Windows Installer's
-    // documentation uses.
+    // own messages use.
     host_.WriteLog(kLogSteps, LogLine(L"Failure: return code = " +
                                       support::FormatInt(static_cast<int>(result))));
 }
@@ -116,81 +100,43 @@ std::uint32_t InstallSequence::RunPackage(int index, const std::wstring& propert
     return host_.InstallPackage(index, ComposeCommandLine(settings_.commandLine, propertyString));
 }
 
-std::uint32_t InstallSequence::ExtractProducts() {
-    for (int i = 0; i < host_.PackageCount(); ++i) {
-        if (!host_.Package(i).selected) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Extracting product ", i);
-        host_.CopyPackageToWorkingDirectory(i);
+OperationPlan InstallSequence::Plan(InstallOperation operation) const {
+    std::vector<PackageInfo> packages;
+    const int count = host_.PackageCount();
+    packages.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        packages.push_back(host_.Package(i));
     }
-    return 0;
+    return PlanOperation(operation, settings_, packages);
 }
 
-std::uint32_t InstallSequence::InstallProducts() {
-    const int count = host_.PackageCount();
+std::uint32_t InstallSequence::Apply(const OperationPlan& plan) {
+    if (plan.refusal) {
+        return *plan.refusal;
+    }
     bool customSetup = false;
-    for (int i = 0; i < count; ++i) {
-        const PackageInfo package = host_.Package(i);
-        if (!package.selected) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Installing product ", i);
-        // The main package has just run its own dialogs: a custom setup
-        // there lets every later sub-package offer its customisation too.
-        if (count > 1 && i == 1) {
-            customSetup = host_.ReadInstallationType() == kCustomInstallationType;
-        }
-        const std::wstring properties = InstallProperties(
-            {i, count, package.transformFile}, customSetup, settings_.language, settings_.pages);
-        const std::uint32_t result = RunPackage(i, properties);
-        if (result != 0) {
-            LogFailure(result);
-            RollBackInstall(i);
-            return result;
-        }
-    }
-    return 0;
-}
-
-void InstallSequence::RollBackInstall(int failed) {
-    // The failing package undid itself; the ones before it are removed again
-    // in reverse order. Their results cannot change the outcome.
-    settings_.commandLine.remove = !settings_.commandLine.remove;
-    for (int j = failed - 1; j >= 0; --j) {
-        if (!host_.Package(j).selected) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Rolling back product ", j);
-        (void)RunPackage(j, RollBackProperties());
-    }
-    settings_.commandLine.remove = !settings_.commandLine.remove;
-}
-
-std::uint32_t InstallSequence::ModifyProducts() {
-    const int count = host_.PackageCount();
-    bool showAgreement = false;
-    for (int i = 1; i < count; ++i) {
-        const PackageInfo package = host_.Package(i);
-        showAgreement = showAgreement || (package.selected && !package.installed);
-    }
     std::uint32_t first = 0;
-    for (int i = 0; i < count; ++i) {
-        const PackageInfo package = host_.Package(i);
-        if (!package.selected) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Modifying product ", i);
-        const std::uint32_t result =
-            RunPackage(i, ModifyProperties({i, count, package.transformFile}, showAgreement,
-                                           settings_.language, settings_.pages));
-        if (result == 0) {
+    for (std::size_t k = 0; k < plan.steps.size(); ++k) {
+        const std::uint32_t result = RunStep(plan.steps[k], customSetup);
+        if (result == 0 || plan.onFailure == FailurePolicy::Ignore) {
             continue;
         }
         LogFailure(result);
-        // The user cancelled: the rest of the set is not touched either.
-        if (result == kInstallerUserExit) {
+        switch (plan.onFailure) {
+        case FailurePolicy::RollBackAndStop:
+            if (k < plan.rollBacks.size()) {
+                RollBack(plan.rollBacks[k]);
+            }
             return result;
+        case FailurePolicy::StopOnUserExit:
+            // The user cancelled: the rest of the set is not touched either.
+            if (result == kInstallerUserExit) {
+                return result;
+            }
+            break;
+        case FailurePolicy::KeepGoing:
+        case FailurePolicy::Ignore:
+            break;
         }
         if (first == 0) {
             first = result;
@@ -199,76 +145,50 @@ std::uint32_t InstallSequence::ModifyProducts() {
     return first;
 }
 
-std::uint32_t InstallSequence::ReinstallProducts() {
-    std::uint32_t first = 0;
-    for (int i = 0; i < host_.PackageCount(); ++i) {
-        const PackageInfo package = host_.Package(i);
-        if (!package.selected) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Reinstalling product ", i);
-        const std::uint32_t result =
-            package.productCode.empty() ? kInstallerFailure : host_.ReinstallProduct(i);
-        if (result == 0) {
-            continue;
-        }
-        LogFailure(result);
-        if (first == 0) {
-            first = result;
-        }
+std::uint32_t InstallSequence::RunStep(const PlannedStep& step, bool& customSetup) {
+    if (step.preparesRemoval) {
+        host_.UpdateInstallerRegistry(InstallerRegistryAction::PrepareRemove, step.package);
     }
-    return first;
+    LogStep(step.logText);
+    switch (step.action) {
+    case StepAction::CopyPackage:
+        host_.CopyPackageToWorkingDirectory(step.package);
+        return 0;
+    case StepAction::CannotRepair:
+        return kInstallerFailure;
+    case StepAction::Reinstall:
+        return host_.ReinstallProduct(step.package);
+    case StepAction::RunInstaller:
+        break;
+    }
+    if (step.readsInstallationType) {
+        customSetup = host_.ReadInstallationType() == kCustomInstallationType;
+    }
+    const bool custom = customSetup && step.commandLineAfterCustomSetup.has_value();
+    return host_.InstallPackage(step.package,
+                                custom ? *step.commandLineAfterCustomSetup : step.commandLine);
 }
 
-std::uint32_t InstallSequence::UninstallProducts() {
-    const int count = host_.PackageCount();
-    if (count > 0) {
-        const PackageInfo master = host_.Package(0);
-        if (master.selected && !master.installed) {
-            return kInstallerFailure;
-        }
-    }
-    for (int i = count - 1; i >= 0; --i) {
-        const PackageInfo package = host_.Package(i);
-        if (!package.selected || !package.installed) {
+void InstallSequence::RollBack(const std::vector<RollBackStep>& steps) {
+    // The results of a roll-back cannot change the outcome.
+    for (const RollBackStep& step : steps) {
+        // Only what this run removed comes back; a selected package whose
+        // product was never installed is not installed by a failed removal.
+        if (step.restoresRemovedProduct && host_.IsProductInstalled(step.package)) {
             continue;
         }
-        if (i > 0) {
-            host_.UpdateInstallerRegistry(InstallerRegistryAction::PrepareRemove, i);
+        LogStep(L"Rolling back product " + step.productName);
+        if (step.restoresRemovedProduct) {
+            // The installer call still runs: it reports the missing package
+            // in its own way; the log says why the package file is missing.
+            if (const std::uint32_t extracted = host_.ExtractPackageAgain(step.package);
+                extracted != 0) {
+                LogStep(L"Extracting product " + step.productName +
+                        L" again failed: return code = " + support::Format(L"%u", extracted));
+            }
         }
-        LogProduct(kLogSteps, L"Uninstalling product ", i);
-        const std::uint32_t result = RunPackage(i, UninstallProperties(count));
-        if (result != 0) {
-            LogFailure(result);
-            RollBackUninstall(i);
-            return result;
-        }
+        (void)host_.InstallPackage(step.package, step.commandLine);
     }
-    return 0;
-}
-
-void InstallSequence::RollBackUninstall(int failed) {
-    // The packages after the failing one are gone already: extract and
-    // install them again, in forward order, so the set stays whole. Only
-    // what this run removed comes back; a selected package whose product
-    // was never installed is not installed by a failed removal.
-    settings_.commandLine.remove = !settings_.commandLine.remove;
-    for (int j = failed + 1; j < host_.PackageCount(); ++j) {
-        const PackageInfo package = host_.Package(j);
-        if (!package.selected || !package.installed || host_.IsProductInstalled(j)) {
-            continue;
-        }
-        LogProduct(kLogSteps, L"Rolling back product ", j);
-        // The installer call still runs: it reports the missing package in
-        // its own way; the log says why the package file is missing.
-        if (const std::uint32_t extracted = host_.ExtractPackageAgain(j); extracted != 0) {
-            host_.WriteLog(kLogSteps, LogLine(L"Extracting product " + package.productName +
-                                              L" again failed: return code = " +
-                                              support::Format(L"%u", extracted)));
-        }
-        (void)RunPackage(j, RollBackProperties());
-    }
-    settings_.commandLine.remove = !settings_.commandLine.remove;
 }
 
 } // namespace engine

@@ -1,8 +1,9 @@
 // The install sequence: from the package list, the command line and the
 // wizard's choices to one Windows Installer call per package, with the
-// platform decision, the choice of operation, the roll-back of an install
-// or an uninstall that failed, the uninstall registration of a package set
-// and the outcome stored in the error record.
+// platform decision, the choice of operation, the uninstall registration of
+// a package set and the outcome stored in the error record. The operation
+// itself is planned first (install_steps.h: the calls, their command lines
+// and the roll-back of each failure) and then applied to the host.
 //
 // Pure logic, free of Win32: everything that touches the machine is asked
 // of an InstallerHost. The install page runs the sequence over the real
@@ -15,19 +16,10 @@
 #include <string>
 
 #include "engine/install_plan.h"
+#include "engine/install_steps.h"
 #include "engine/uninstall_values.h"
 
 namespace engine {
-
-// What the sequence reads of one package record.
-struct PackageInfo {
-    std::wstring productName;
-    std::wstring productCode;   // braced GUID
-    std::wstring packageFile;   // full path of the extracted .msi, empty until known
-    std::wstring transformFile; // file name of the language transform, empty when none
-    bool installed = false;     // the record's installed flag
-    bool selected = false;
-};
 
 // The machine, the packages and the application object, as the sequence
 // needs them. Every call happens on the UI thread, in the order the
@@ -84,33 +76,26 @@ public:
     virtual void MarkOutcomeReported() = 0;
 };
 
-// Everything a run decides by besides the host's answers.
-struct InstallRunSettings {
-    OperationModes modes; // /u and the wizard's mode queries
-    CommandLineSettings commandLine;
-    LanguageChoice language;
-    PageFragments pages;
-};
-
-// The operations one by one. Each returns the Windows Installer result that
-// goes to RecordOutcome (0 for success). `settings.commandLine.remove` is
-// inverted only inside the sequence's own copy while a roll-back runs.
+// Applies a run to the host. Each operation returns the Windows Installer
+// result that goes to RecordOutcome (0 for success). The settings are never
+// changed: roll-back command lines are part of the plan.
 class InstallSequence {
 public:
     InstallSequence(InstallerHost& host, InstallRunSettings settings);
 
     // The whole job: platform decision (a 64-bit product on 32-bit Windows
     // records 1633 and ends there), the registration and the installation
-    // type reset, the chosen operation, the registration update of a
-    // package set, and the outcome. Returns the operation's result (1633
-    // for the platform refusal).
+    // type reset, the plan of the chosen operation and its application, the
+    // registration update of a package set, and the outcome. Returns the
+    // operation's result (1633 for the platform refusal).
     std::uint32_t Run();
 
-    [[nodiscard]] std::uint32_t ExtractProducts();
-    [[nodiscard]] std::uint32_t InstallProducts();
-    [[nodiscard]] std::uint32_t ModifyProducts();
-    [[nodiscard]] std::uint32_t ReinstallProducts();
-    [[nodiscard]] std::uint32_t UninstallProducts();
+    // The plan of `operation` for the packages as the host lists them now.
+    [[nodiscard]] OperationPlan Plan(InstallOperation operation) const;
+    // Runs `plan` against the host: the steps in order, the log lines, the
+    // failure policy and the roll-back of the failing step. Returns the
+    // operation's result.
+    [[nodiscard]] std::uint32_t Apply(const OperationPlan& plan);
 
     // Composes the command line for package `index` with `propertyString`
     // and runs the installer.
@@ -118,15 +103,14 @@ public:
 
 private:
     [[nodiscard]] bool DecidePlatform();
-    [[nodiscard]] std::uint32_t RunOperation(InstallOperation operation);
     void UpdateRegistrationAfter(InstallOperation operation, std::uint32_t result);
-    void LogProduct(int level, const wchar_t* text, int index);
+    void LogStep(const std::wstring& text);
     void LogFailure(std::uint32_t result);
-    void RollBackInstall(int failed);
-    void RollBackUninstall(int failed);
+    [[nodiscard]] std::uint32_t RunStep(const PlannedStep& step, bool& customSetup);
+    void RollBack(const std::vector<RollBackStep>& steps);
 
     InstallerHost& host_;
-    InstallRunSettings settings_;
+    const InstallRunSettings settings_;
 };
 
 } // namespace engine

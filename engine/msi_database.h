@@ -62,9 +62,15 @@ public:
     void MarkChanged() { changed_ = true; }
     [[nodiscard]] bool IsChanged() const { return changed_; }
 
-    // Applies the transforms `names` in order and copies the files they add
-    // from `sourceFolder` to `targetFolder`. Defined with the transform
-    // support of the installation engine.
+    // Applies the transforms `names` in order (a leading '@' or '|' is
+    // dropped, an empty name is skipped, a name starting with ':' stops the
+    // list) and marks the database changed after each one; then copies what
+    // they add to the File table from `sourceFolder` to `targetFolder`
+    // without replacing anything there: an uncompressed file by its (long)
+    // name, a compressed one by the cabinet of the lowest Media row that
+    // reaches its sequence, each cabinet once. True when every transform was
+    // applied and every copy made; after a failed transform nothing is
+    // copied. Defined in transform_application.cpp.
     [[nodiscard]] bool ApplyTransforms(const support::TextList& names,
                                        const std::wstring& sourceFolder,
                                        const std::wstring& targetFolder);

@@ -34,6 +34,20 @@ inline constexpr std::size_t kMaxLogLineLength = 2047;
 // on a line of its own.
 [[nodiscard]] std::wstring LimitLogLine(std::wstring line);
 
+// What stands in a log line for a password value.
+inline constexpr const wchar_t* kMaskedValue = L"********";
+
+// `line` with the value of every property whose name ends in "_Password"
+// (ASCII case-insensitive) replaced by kMaskedValue, so that no password
+// reaches the log in plain text. A property is NAME=VALUE with NAME made of
+// letters, digits, "_" and "."; VALUE runs to the next blank, tab or line
+// end, or, when it starts with a double quote, to the closing quote (two
+// quotes inside are one literal quote) and keeps its quotes. When NAME is
+// preceded by a double quote (a whole command-line argument in quotes) VALUE
+// runs to the next double quote. A value without its closing quote is
+// masked to the end of the line; the line end itself is kept.
+[[nodiscard]] std::wstring MaskPasswordValues(const std::wstring& line);
+
 // "=== SetupLauncher started: <timestamp> Build type: SHIP ANSI <version>\r\n"
 [[nodiscard]] std::wstring StartBanner(const std::wstring& timestamp, const std::wstring& version);
 // "=== SetupLauncher stopped: <timestamp>\r\n"

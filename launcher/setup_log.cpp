@@ -21,6 +21,7 @@ std::atomic<SetupLog*> processLog{nullptr};
 } // namespace
 
 SetupLog::~SetupLog() {
+    support::CriticalSectionLock hold(lock_);
     if (file_.valid()) {
         ::FlushFileBuffers(file_.get());
     }
@@ -28,6 +29,7 @@ SetupLog::~SetupLog() {
 
 void SetupLog::Open(const std::wstring& fileName, int logLevel, std::uint32_t logMode,
                     std::uint32_t logAttributes) {
+    support::CriticalSectionLock hold(lock_);
     fileName_ = fileName;
     level_ = logLevel;
     logMode_ = logMode;
@@ -47,11 +49,22 @@ void SetupLog::OpenFile(bool keepExisting) {
     }
 }
 
+bool SetupLog::IsOpen() const {
+    support::CriticalSectionLock hold(lock_);
+    return file_.valid();
+}
+
 void SetupLog::Write(int level, const std::wstring& line) {
+    support::CriticalSectionLock hold(lock_);
+    WriteLocked(level, line);
+}
+
+void SetupLog::WriteLocked(int level, const std::wstring& line) {
     if (!file_.valid() || !IsWrittenAt(level, level_) || line.empty()) {
         return;
     }
-    const std::wstring limited = LimitLogLine(line);
+    // Every line passes here, so no password value reaches the file.
+    const std::wstring limited = LimitLogLine(MaskPasswordValues(line));
     // wchar_t is UTF-16 on Windows: the characters are written as they are,
     // little-endian, without a byte-order mark.
     DWORD written = 0;
@@ -69,8 +82,9 @@ void SetupLog::WriteFormat(int level, const wchar_t* format, ...) {
 }
 
 void SetupLog::Suspend() {
+    support::CriticalSectionLock hold(lock_);
     if (file_.valid()) {
-        Write(kLogErrors, L"\r\n");
+        WriteLocked(kLogErrors, L"\r\n");
         ::FlushFileBuffers(file_.get());
         file_.reset();
     }
@@ -84,6 +98,7 @@ void SetupLog::Suspend() {
 }
 
 void SetupLog::Resume() {
+    support::CriticalSectionLock hold(lock_);
     if (!file_.valid() && !fileName_.empty()) {
         OpenFile(true);
     }

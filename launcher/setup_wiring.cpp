@@ -10,9 +10,12 @@
 #include "engine/transform_application.h"
 #include "extract/package_extraction.h"
 #include "launcher/launcher_main.h"
+#include "launcher/log_policy.h"
 #include "launcher/resource_layout.h"
 #include "servers/server_pages.h"
+#include "servers/server_settings.h"
 #include "support/file_utilities.h"
+#include "support/protect_value.h"
 #include "wizard/page_factory.h"
 #include "wizard/page_plan.h"
 #include "wizard/wizard_dialog.h"
@@ -133,6 +136,19 @@ public:
         settings.modes.maintenance = wizard.IsMaintenance();
         settings.commandLine =
             engine::CommandLineSettingsFrom(commandLine, PropertiesResource(app_));
+        // A service password the service page did not take over still goes
+        // to Windows Installer only in its protected form.
+        std::optional<std::vector<std::wstring>> properties = servers::ProtectCommandLinePasswords(
+            settings.commandLine.properties,
+            [](const std::wstring& password) { return support::ProtectValue(password); });
+        if (!properties) {
+            app_.Log().Write(kLogErrors, L"KOV (c): ERROR: A service password on the command "
+                                         L"line could not be protected for Windows Installer; "
+                                         L"nothing is installed.\r\n");
+            wizard.RecordOutcome(ERROR_INSTALL_FAILURE);
+            return;
+        }
+        settings.commandLine.properties = std::move(*properties);
         settings.language.multiLanguage = app_.IsMultiLanguage();
         settings.language.languageId = app_.Languages().SelectedLanguageId();
         settings.language.code = app_.Languages().SelectedCode();

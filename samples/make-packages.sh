@@ -1,9 +1,10 @@
 #!/bin/sh
 # make-packages.sh OUTDIR
 # Builds the sample setup's packages from the .wxs sources in this folder
-# into OUTDIR (desktop.msi, tools.msi, help.msi) and puts the manifest and
-# the icon beside them, so that the packer finds everything the manifest
-# names. Needs wixl and msibuild (msitools); no Wine.
+# into OUTDIR (desktop.msi, tools.msi, help.msi), their translations from
+# translations.txt (desktop_1031.msi, ...) and puts the manifest and the
+# icon beside them, so that the packer finds everything the manifest names.
+# Needs wixl and msibuild (msitools); no Wine.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?usage: make-packages.sh OUTDIR}
@@ -24,3 +25,9 @@ for name in desktop tools help; do
     msibuild "$out/$name.msi.tmp" -s "$title" Tarsyn "Intel;1033" "$code"
     mv "$out/$name.msi.tmp" "$out/$name.msi"
 done
+# The translated copies the manifest names as language transforms.
+grep -v '^#' "$here/translations.txt" | grep . |
+    while IFS='|' read -r name language codepage product greeting; do
+        "$here/../tools/make-translation.sh" "$out/$name.msi" "$out/${name}_$language.msi" \
+            "$codepage" "ProductName=$product" "ProductLanguage=$language" "GREETING=$greeting"
+    done

@@ -7,7 +7,8 @@ set -eu
 packages="wine wine32:i386 wine64 g++-mingw-w64-i686 msitools wixl gcab cabextract
 xvfb xauth x11-apps imagemagick cmake make g++ clang libclang-rt-14-dev
 googletest libgtest-dev clang-format
-python3-olefile"
+python3-olefile
+osslsigncode openssl fonts-ipafont-gothic"
 
 missing=""
 for p in $packages; do

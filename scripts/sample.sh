@@ -120,7 +120,8 @@ registry=$win/sample-registry.txt
 take_registry_snapshot() {
     : >"$registry"
     for tree in "$uninstall_key" 'HKLM\Software\Tarsyn'; do
-        wine_in_prefix reg query "$tree" /s 2>/dev/null | tr -d '\r' |
+        # reg writes into a pipe in the console's OEM code page (850).
+        wine_in_prefix reg query "$tree" /s 2>/dev/null | tr -d '\r' | iconv -f CP850 -t UTF-8 |
             awk '/^HKEY_LOCAL_MACHINE\\/ { key = "HKLM" substr($0, 19); next }
                  /^    [^ ]/ {
                      sub(/^    /, "")
@@ -201,9 +202,13 @@ report_products() {
     for msi in $packages; do
         name=$(msi_property "$msi" ProductName)
         product_code=$(msi_property "$msi" ProductCode)
-        if [ -n "$(registry_values "$uninstall_key\\$product_code")" ]; then
+        entry=$(registry_values "$uninstall_key\\$product_code")
+        if [ -n "$entry" ]; then
             installed=yes
             installed_count=$((installed_count + 1))
+            # The name it was installed under: translated in another language.
+            shown=$(printf '%s\n' "$entry" | awk -F '\t' '$1 == "DisplayName" { print $2 }')
+            [ -z "$shown" ] || name=$shown
         else
             installed=no
         fi

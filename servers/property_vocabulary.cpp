@@ -111,18 +111,22 @@ std::vector<ServerPropertyGroup> PropertyGroupsForProduct(const std::wstring& ma
     return groups;
 }
 
+std::optional<int> ParsePortNumber(const std::wstring& text) {
+    // The number must take the whole text; a numeric prefix is no port.
+    std::size_t parsedEnd = 0;
+    const int port = support::ParseIntAt(text, parsedEnd);
+    if (text.empty() || parsedEnd != text.size() || port < kLowestPort || port > kHighestPort) {
+        return std::nullopt;
+    }
+    return port;
+}
+
 bool CheckPortProperty(const std::wstring& name, const std::wstring& value, std::wstring& errorText,
                        const StringLoader& loadString) {
     const std::wstring suffix = support::AfterChar(name, L'_');
     const bool isPort = support::EqualsText(suffix, L"WebServer_Port", false) ||
                         support::EqualsText(suffix, L"SSLWebServer_Port", false);
-    if (!isPort || value.empty()) {
-        return true;
-    }
-    // The value is numeric when the base-10 parse consumes all of it.
-    std::size_t parsedEnd = 0;
-    (void)support::ParseIntAt(value, parsedEnd);
-    if (parsedEnd == value.size()) {
+    if (!isPort || value.empty() || ParsePortNumber(value)) {
         return true;
     }
     const std::wstring pattern = loadString ? loadString(kStringPortMustBeNumeric) : L"";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,22 @@ struct ServerPropertyGroup {
 [[nodiscard]] std::vector<ServerPropertyGroup>
 PropertyGroupsForProduct(const std::wstring& masterProductName);
 
+// The ports a web server can listen on.
+inline constexpr int kLowestPort = 1;
+inline constexpr int kHighestPort = 65535;
+
+// A port number as given on the command line or typed in a dialog: a base-10
+// integer through to the end of the text (leading white space and a sign
+// accepted) from kLowestPort to kHighestPort. No value otherwise, also for
+// an empty text.
+[[nodiscard]] std::optional<int> ParsePortNumber(const std::wstring& text);
+
 // Checks a server property given on the command line. When the part of
 // `name` after its first "_" is "WebServer_Port" or "SSLWebServer_Port"
-// (ignoring ASCII case) the value must be a base-10 integer through to its
-// end (leading white space and a sign accepted; an empty value passes).
-// On failure string 1310 formatted with `name`, and "\n", is appended to
-// `errorText` and the result is false; otherwise `errorText` is untouched.
+// (ignoring ASCII case) the value must be a port number (ParsePortNumber);
+// an empty value passes. On failure string 1310 formatted with `name`, and
+// "\n", is appended to `errorText` and the result is false; otherwise
+// `errorText` is untouched.
 [[nodiscard]] bool CheckPortProperty(const std::wstring& name, const std::wstring& value,
                                      std::wstring& errorText, const StringLoader& loadString);
 

@@ -4,6 +4,7 @@
 #include "servers/backup_page.h"
 #include "servers/cluster_page.h"
 #include "servers/server_settings_win.h"
+#include "servers/service_page.h"
 
 namespace servers {
 namespace {
@@ -23,6 +24,12 @@ wizard::ServerPageMaker MakeServerPages(launcher::CSetupApp& app) {
         switch (kind) {
         case wizard::PageKind::Backup:
             return std::make_unique<BackupWizardPage>(wizard, ServerDataFolder(app));
+        case wizard::PageKind::ServiceConfiguration: {
+            // The folders are needed only while the page reads the entries.
+            ShellServerFolders folders(ServerDataFolder(app));
+            return std::make_unique<ServiceConfigurationWizardPage>(
+                wizard, app.CommandLine().Properties(), folders);
+        }
         case wizard::PageKind::ClusterConfiguration:
             return std::make_unique<ClusterConfigurationWizardPage>(wizard, ServerDataFolder(app));
         default:

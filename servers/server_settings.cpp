@@ -312,6 +312,16 @@ ServerServiceEntry MakeEntry(const EntrySpec& spec, int packageIndex, int ownInd
     return entry;
 }
 
+// A command-line value as the settings read it: trimmed of spaces and tabs,
+// then without enclosing double quotes.
+std::wstring CommandLineValue(const std::wstring& raw) {
+    std::wstring value = TrimSpacesAndTabs(raw);
+    if (!value.empty() && value.front() == L'"' && value.back() == L'"') {
+        value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::wstring{};
+    }
+    return value;
+}
+
 // A command-line item split into its parts; false for an item without "_"
 // or without "=" after it.
 bool SplitProperty(const std::wstring& item, std::wstring& prefix, std::wstring& name,
@@ -326,10 +336,7 @@ bool SplitProperty(const std::wstring& item, std::wstring& prefix, std::wstring&
     }
     prefix = item.substr(0, underscore);
     name = item.substr(underscore + 1, equals - underscore - 1);
-    value = TrimSpacesAndTabs(item.substr(equals + 1));
-    if (!value.empty() && value.front() == L'"' && value.back() == L'"') {
-        value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::wstring{};
-    }
+    value = CommandLineValue(item.substr(equals + 1));
     return true;
 }
 
@@ -546,12 +553,12 @@ void CaptureInitialValues(std::vector<ServerServiceEntry>& entries) {
     }
 }
 
-bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
-                              const std::vector<ServerPackage>& packages,
-                              std::vector<std::wstring>& commandLineProperties,
-                              const AskPassword& askPassword,
-                              const ProtectPassword& protectPassword,
-                              std::wstring& serviceProperties) {
+ComposeResult ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
+                                       const std::vector<ServerPackage>& packages,
+                                       std::vector<std::wstring>& commandLineProperties,
+                                       const AskPassword& askPassword,
+                                       const ProtectPassword& protectPassword,
+                                       std::wstring& serviceProperties) {
     std::wstring text;
     std::set<std::wstring> names;
     const auto append = [&text, &names](const std::wstring& name, const std::wstring& value) {
@@ -559,7 +566,9 @@ bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
         names.insert(name);
     };
     const auto flag = [](bool on) { return std::wstring(on ? L"1" : L"0"); };
-    const auto quoted = [](const std::wstring& value) { return L"\"" + value + L"\""; };
+    // Doubling inner quotes keeps a typed user name or path from ending its
+    // value early and starting a property of its own.
+    const auto quoted = [](const std::wstring& value) { return support::QuoteMsiValue(value); };
 
     for (ServerServiceEntry& entry : entries) {
         if (!IsPackageSelected(packages, entry.packageIndex)) {
@@ -608,12 +617,18 @@ bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
                     answer = askPassword(entry.displayName, entry.userName);
                 }
                 if (!answer) {
-                    return false;
+                    return ComposeResult::Cancelled;
                 }
                 entry.password = *answer;
             }
             const std::wstring protectedPassword =
                 protectPassword ? protectPassword(entry.password) : std::wstring{};
+            // An empty result for a password that is not empty means the
+            // protection failed: sending nothing or the plain text would both
+            // be wrong, so the composition stops.
+            if (protectedPassword.empty() && !entry.password.empty()) {
+                return ComposeResult::ProtectionFailed;
+            }
             append(s + L"_Service_Password", quoted(protectedPassword));
         }
     }
@@ -629,7 +644,47 @@ bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
         }
     }
     serviceProperties = std::move(text);
-    return true;
+    return ComposeResult::Composed;
+}
+
+std::optional<std::size_t> FirstEntryWithoutPassword(const std::vector<ServerServiceEntry>& entries,
+                                                     const std::vector<ServerPackage>& packages) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ServerServiceEntry& entry = entries[i];
+        if (IsPackageSelected(packages, entry.packageIndex) && entry.hasService &&
+            entry.account == ServiceAccountKind::OtherUser && entry.password.empty()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::wstring>>
+ProtectCommandLinePasswords(const std::vector<std::wstring>& commandLineProperties,
+                            const ProtectPassword& protectPassword) {
+    static const std::wstring kSuffix = L"_service_password";
+    std::vector<std::wstring> items;
+    for (const std::wstring& item : commandLineProperties) {
+        const std::wstring name = PropertyName(item);
+        const bool isPassword =
+            name.size() >= kSuffix.size() &&
+            support::EqualsIgnoringAsciiCase(name.substr(name.size() - kSuffix.size()), kSuffix);
+        std::wstring value = isPassword ? CommandLineValue(item.substr(name.size() + 1)) : L"";
+        if (value.empty()) {
+            items.push_back(item);
+            continue;
+        }
+        const std::wstring protectedValue = protectPassword ? protectPassword(value) : L"";
+        if (protectedValue.empty()) {
+            return std::nullopt;
+        }
+        items.push_back(name + L"=" + support::QuoteMsiValue(protectedValue));
+    }
+    return items;
+}
+
+std::wstring PasswordPropertyName(const ServerServiceEntry& entry) {
+    return ServicePrefix(entry.prefix) + L"_Service_Password";
 }
 
 } // namespace servers

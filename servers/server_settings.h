@@ -190,23 +190,56 @@ using AskPassword = std::function<std::optional<std::wstring>(const std::wstring
 // Windows): Base64 text in lines ending in CR LF; empty when it cannot.
 using ProtectPassword = std::function<std::wstring(const std::wstring& password)>;
 
+// How a composition ended.
+enum class ComposeResult {
+    // The text is stored and the replaced command-line items are removed.
+    Composed,
+    // The user cancelled a password prompt (or there was no prompt to ask).
+    Cancelled,
+    // A password could not be protected; it is sent neither plain nor empty.
+    ProtectionFailed,
+};
+
 // Composes the properties of the entries whose package is selected: for each,
 // in this order, the changed web port and web switch, the changed SSL values
 // (entries with SSL settings), the changed start type, the account name (for
 // another user always, otherwise when changed) and, for another user, the
-// protected password (asked for when empty). Every item ends in one space.
-// Entries without a service emit no service items (their start type and
-// account are never emitted). On success `serviceProperties` is replaced by
-// the text, the command-line items whose name (the text before the first "=")
-// the text sets are removed from `commandLineProperties` (an item text that
-// occurs twice is removed once; an item without "=" stays), and the result
-// is true. A cancelled password prompt returns false at once and
-// leaves both unchanged (passwords entered before it stay in their entries).
-[[nodiscard]] bool ComposeServiceProperties(std::vector<ServerServiceEntry>& entries,
-                                            const std::vector<ServerPackage>& packages,
-                                            std::vector<std::wstring>& commandLineProperties,
-                                            const AskPassword& askPassword,
-                                            const ProtectPassword& protectPassword,
-                                            std::wstring& serviceProperties);
+// protected password (asked for when empty). Every item ends in one space;
+// quoted values are written as support::QuoteMsiValue writes them, so no
+// value can start another property. Entries without a service emit no service
+// items (their start type and account are never emitted). On Composed
+// `serviceProperties` is replaced by the text and the command-line items
+// whose name (the text before the first "=") the text sets are removed from
+// `commandLineProperties` (an item text that occurs twice is removed once; an
+// item without "=" stays). A cancelled prompt, or a non-empty password whose
+// protection comes back empty, returns at once and leaves both unchanged
+// (passwords entered before it stay in their entries).
+[[nodiscard]] ComposeResult ComposeServiceProperties(
+    std::vector<ServerServiceEntry>& entries, const std::vector<ServerPackage>& packages,
+    std::vector<std::wstring>& commandLineProperties, const AskPassword& askPassword,
+    const ProtectPassword& protectPassword, std::wstring& serviceProperties);
+
+// The first entry, in list order, whose package is selected, that runs as
+// another user and has no password yet: the one a composition would ask
+// about first. No value when there is none.
+[[nodiscard]] std::optional<std::size_t>
+FirstEntryWithoutPassword(const std::vector<ServerServiceEntry>& entries,
+                          const std::vector<ServerPackage>& packages);
+
+// The name of the property that supplies the password of `entry`
+// (service prefix + "_Service_Password").
+[[nodiscard]] std::wstring PasswordPropertyName(const ServerServiceEntry& entry);
+
+// The command-line items as Windows Installer is to receive them: every item
+// whose name (the text before its first "=") ends in "_Service_Password"
+// (ASCII case-insensitive) gets its value, trimmed and unquoted as
+// ApplyCommandLineProperties reads it, replaced by the protected form,
+// quoted; an empty value stays as it is, as do all other items. These are
+// the passwords no entry took over (another spelling of the name, or a
+// product this run does not configure): they too travel only protected.
+// No value when a password cannot be protected.
+[[nodiscard]] std::optional<std::vector<std::wstring>>
+ProtectCommandLinePasswords(const std::vector<std::wstring>& commandLineProperties,
+                            const ProtectPassword& protectPassword);
 
 } // namespace servers

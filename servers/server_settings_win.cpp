@@ -58,11 +58,11 @@ BuildServerEntriesOnSystem(const std::vector<ServerPackage>& packages, ServerFol
     return BuildServerEntries(packages, sources);
 }
 
-bool ComposeServicePropertiesOnSystem(std::vector<ServerServiceEntry>& entries,
-                                      const std::vector<ServerPackage>& packages,
-                                      std::vector<std::wstring>& commandLineProperties,
-                                      const AskPassword& askPassword,
-                                      std::wstring& serviceProperties) {
+ComposeResult ComposeServicePropertiesOnSystem(std::vector<ServerServiceEntry>& entries,
+                                               const std::vector<ServerPackage>& packages,
+                                               std::vector<std::wstring>& commandLineProperties,
+                                               const AskPassword& askPassword,
+                                               std::wstring& serviceProperties) {
     return ComposeServiceProperties(
         entries, packages, commandLineProperties, askPassword,
         [](const std::wstring& password) { return support::ProtectValue(password); },

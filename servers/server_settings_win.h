@@ -37,7 +37,7 @@ BuildServerEntriesOnSystem(const std::vector<ServerPackage>& packages, ServerFol
                            const StringLoader& loadString);
 
 // ComposeServiceProperties with passwords protected by support::ProtectValue.
-[[nodiscard]] bool
+[[nodiscard]] ComposeResult
 ComposeServicePropertiesOnSystem(std::vector<ServerServiceEntry>& entries,
                                  const std::vector<ServerPackage>& packages,
                                  std::vector<std::wstring>& commandLineProperties,

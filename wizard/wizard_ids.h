@@ -4,7 +4,7 @@
 #pragma once
 
 #define IDD_WIZARD 154            /* dialog template, five UI languages */
-#define IDB_WIZARD_BACKGROUND 132 /* header artwork, 499 x 312, 24 bpp */
+#define IDB_WIZARD_BACKGROUND 132 /* header artwork, 499 x 312, 8 bpp with palette */
 #define IDI_SETUP 133             /* window icon */
 #define IDC_WIZARD_PAGE_AREA 1036 /* white page area, parent of the pages */
 #define IDC_WIZARD_PAGE 1037      /* every page window */

@@ -1,7 +1,8 @@
-# The product watcher's flicker rule: a host table (and the same executable
-# under Wine).
+# The product watcher's flicker rule and the setup-log searches: host tables
+# (and the same executable under Wine).
 setup_add_test(e2e_product_changes_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/product_changes_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/setup_log_bytes_test.cpp
     LABELS e2e)
 
 # setup.exe end to end under Wine: packer-built launchers of the recorder
@@ -35,6 +36,48 @@ if(WIN32)
                 ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
     set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
+
+    # A server product's launcher: service settings and passwords on their
+    # way to Windows Installer and into the setup log.
+    setup_add_test(e2e_service_settings_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_settings_wine_test.cpp
+        LIBS test_support test_window_driver support_text_win
+        LABELS e2e)
+    set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK "msi;server_data"
+        TIMEOUT 900)
+endif()
+
+# TRANSFORMS= on the command line, with transforms from the writer.
+if(WIN32)
+    setup_add_test(e2e_command_line_transforms_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_transforms_wine_test.cpp
+        LIBS test_support transform_writer
+        LABELS e2e)
+    set_tests_properties(e2e_command_line_transforms_test PROPERTIES RESOURCE_LOCK msi
+        TIMEOUT 600)
+endif()
+
+# What reaches the launcher from outside, end to end: property values on the
+# command line, refused options and damaged resources, and a run interrupted
+# during the extraction of a large package (made at build time from
+# recorder-a by make-large-recorder.sh).
+if(WIN32)
+    find_program(SETUP_MSIBUILD msibuild REQUIRED)
+    set(_large_recorder ${CMAKE_BINARY_DIR}/fixtures/large-recorder-a.msi)
+    add_custom_command(OUTPUT ${_large_recorder}
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-large-recorder.sh ${SETUP_MSIBUILD}
+            ${CMAKE_BINARY_DIR}/fixtures/recorder-a.msi ${_large_recorder} 80
+        DEPENDS ${CMAKE_BINARY_DIR}/fixtures/recorder-a.msi
+            ${CMAKE_CURRENT_LIST_DIR}/make-large-recorder.sh
+        COMMENT "Large recorder package for interrupted extractions"
+        VERBATIM)
+    add_custom_target(large_recorder_fixture DEPENDS ${_large_recorder})
+    setup_add_test(e2e_quiet_input_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_input_wine_test.cpp
+        LIBS test_support
+        LABELS e2e)
+    add_dependencies(e2e_quiet_input_test large_recorder_fixture)
+    set_tests_properties(e2e_quiet_input_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
 endif()
 
 if(WIN32)

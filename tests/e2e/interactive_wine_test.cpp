@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -192,13 +193,11 @@ struct Walk {
     const wchar_t* folder;
     const wchar_t* languageCode; // what package 0 receives as INSTALLER_LANGUAGE
     const wchar_t* transform;    // and as TRANSFORMS ("" for none)
+    // What the language transform, made from the fixture's translation,
+    // changes: the recorded greeting and the installed product's name.
+    const wchar_t* greeting;
+    const wchar_t* nameSuffix;
 };
-
-// Wine's Windows Installer lets a transform pass that it cannot open; the
-// fixtures carry only placeholder transforms, which Windows refuses.
-bool PlaceholderTransformsPass() {
-    return testsupport::RunningUnderWine();
-}
 
 void PrintTo(const Walk& param, std::ostream* out) {
     *out << param.name;
@@ -287,10 +286,6 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     // Install: the wizard is out of sight while Windows Installer runs.
     EXPECT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Install, kWork));
     EXPECT_TRUE(SaveScreenshot(::GetDesktopWindow(), shots + L"\\04-install.bmp", 100ms));
-    if (*walk.transform != L'\0' && !PlaceholderTransformsPass()) {
-        GTEST_SKIP() << "Windows Installer refuses the fixtures' placeholder transform; the "
-                        "installation in this language needs a real one";
-    }
 
     // Finish: success texts, Finish instead of Next, no way back.
     ASSERT_TRUE(WaitForWizardPage(setup.Id(), WizardPage::Finish, kWork));
@@ -312,12 +307,17 @@ TEST_P(InteractiveWalk, EveryPageInTheChosenLanguageThenTheProductsAreInstalled)
     auto received = RecordedProperties(Fixture("recorder-a"));
     EXPECT_EQ(received[L"INSTALLER_LANGUAGE"], walk.languageCode);
     EXPECT_EQ(received[L"TRANSFORMS"], walk.transform);
+    // The transform took effect.
+    EXPECT_EQ(received[L"GREETING"], walk.greeting);
+    EXPECT_EQ(ProductInfo(Fixture("recorder-a").ProductCode(), L"ProductName"),
+              ProductName() + walk.nameSuffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InteractiveWalk,
-                         ::testing::Values(Walk{"English", kEnglish, L"english", L"en", L""},
+                         ::testing::Values(Walk{"English", kEnglish, L"english", L"en", L"", L"",
+                                                L""},
                                            Walk{"German", kGerman, L"german", L"de",
-                                                L"Transform_de.mst"}),
+                                                L"Transform_de.mst", L"Grüß Gott", L" (Deutsch)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ cancel
@@ -400,7 +400,9 @@ struct WalkerRun {
     // after the Install page; otherwise the three-package launcher.
     bool onePackage;
     std::vector<const char*> pages;
-    const char* installedProduct;
+    std::vector<const char*> installedProducts;
+    // What the launcher's first package recorded, by property.
+    std::map<std::wstring, std::wstring> firstRecorded;
 };
 
 void PrintTo(const WalkerRun& param, std::ostream* out) {
@@ -442,7 +444,10 @@ TEST_P(WalkerWalk, TakesEveryPageByItsDefaultsAndEndsWithSetupsExitCode) {
                             Narrow(Strings().Text(kStrButtonNext, kEnglish)) + "\", Cancel \"" +
                             Narrow(Strings().Text(kStrButtonCancel, kEnglish)) + "\"");
     EXPECT_EQ(lines.back(), "setup.exe exit code 0");
-    EXPECT_TRUE(IsProductInstalled(Fixture(walk.installedProduct).ProductCode()));
+    for (const char* product : walk.installedProducts) {
+        EXPECT_TRUE(IsProductInstalled(Fixture(product).ProductCode())) << product;
+    }
+    EXPECT_EQ(RecordedProperties(Fixture(walk.installedProducts.front())), walk.firstRecorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -450,9 +455,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WalkerRun{"ThreePackages",
                                 false,
                                 {"welcome", "subpackages", "unpack", "install", "finish"},
-                                "recorder-c"},
-                      WalkerRun{
-                          "OnePackage", true, {"welcome", "unpack", "install"}, "recorder-b"}),
+                                {"recorder-a", "recorder-b", "recorder-c"},
+                                // The master of a set, in the run's language;
+                                // the wizard shows the Finish page itself.
+                                {{L"INSTALLEDFROMLAUNCHER", L"Yes"},
+                                 {L"HAS_SUB_PACKAGES", L"Yes"},
+                                 {L"UI_HIDE_FINISH_DLG", L"Yes"},
+                                 {L"INSTALLER_LANGUAGE", L"en"}}},
+                      // A single package: Windows Installer shows its own Finish dialog.
+                      WalkerRun{"OnePackage",
+                                true,
+                                {"welcome", "unpack", "install"},
+                                {"recorder-b"},
+                                {{L"INSTALLEDFROMLAUNCHER", L"Yes"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WizardWalker, ReportsWhatKeepsItFromWalking) {

@@ -17,12 +17,17 @@ struct ProductChange {
     std::uint64_t atMs = 0;
 };
 
-// How long a flicker of the registration lasts at most. Within one
-// installer call Windows Installer may rewrite a product's registration, so
-// a product being installed shows as present, absent, present. A real
-// installer call takes far longer than this, so a change that is undone and
-// redone within this time cannot be two or three calls.
-inline constexpr std::uint64_t kFlickerMs = 500;
+// How long a flicker of the registration lasts at most, in milliseconds.
+// Within one installer call Windows Installer may rewrite a product's
+// registration, so a product shows as absent, present, absent while it is
+// removed (and the reverse while it is installed). Under Wine such a
+// flicker spanned 10 to 26 ms from its first change to the last, and up to
+// 92 ms on a loaded machine. A real removal, reinstallation and removal of
+// one product holds a whole installer call between its changes and spans
+// more: an installation of a recorder package took 50 to 350 ms, a removal
+// at least 50 ms. Neither Windows nor Wine marks where one installer call
+// ends, so time is what tells them apart.
+inline constexpr std::uint64_t kFlickerMs = 100;
 
 // The changes without flicker: "+x -x +x" becomes "+x" (and "-x +x -x"
 // becomes "-x") when the three changes follow one another directly and fall

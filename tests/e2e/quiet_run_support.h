@@ -1,13 +1,8 @@
 // Helpers shared by the quiet end-to-end tests of setup.exe: a launcher run
 // with its setup log kept as raw bytes, searches in that log, and where a
 // package set leaves its traces on the machine (package folders, the
-// uninstall entry, the launcher copy).
-//
-// The setup log holds two writers' lines: the launcher writes UTF-16LE
-// without a byte-order mark, and Windows Installer writes its own lines into
-// the same file around every installer call, possibly in an 8-bit encoding.
-// So the launcher's lines need not stay aligned to two bytes, and a search
-// looks for a text in both encodings at any offset.
+// uninstall entry, the launcher copy). The log searches are in
+// setup_log_bytes.h.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/product_changes.h"
+#include "tests/e2e/setup_log_bytes.h"
 #include "tests/testsupport/test_support.h"
 
 namespace quiet_e2e {
@@ -38,45 +35,9 @@ inline const FixturePackage& C() {
     return testsupport::Fixture("recorder-c");
 }
 
-inline constexpr std::size_t kNotFound = std::string::npos;
-
 // One launcher run: the process result and the setup log's bytes.
-struct SetupRun {
+struct SetupRun : SetupLogBytes {
     testsupport::ProcessResult process;
-    std::string logBytes;
-
-    // Byte offset of the first occurrence of `text` at or after `from`,
-    // written either as UTF-16LE (at any alignment) or as 8-bit text;
-    // kNotFound when the log holds neither.
-    [[nodiscard]] std::size_t Find(const std::wstring& text, std::size_t from = 0) const {
-        std::string utf16;
-        std::string narrow;
-        for (const wchar_t c : text) {
-            utf16 += static_cast<char>(c & 0xFF);
-            utf16 += static_cast<char>((c >> 8) & 0xFF);
-            narrow += static_cast<char>(c & 0xFF);
-        }
-        const std::size_t wide = logBytes.find(utf16, from);
-        const std::size_t single = logBytes.find(narrow, from);
-        return wide < single ? wide : single;
-    }
-    [[nodiscard]] bool Holds(const std::wstring& text) const { return Find(text) != kNotFound; }
-
-    // The launcher's own lines ("KOV (c): ..." and the banners), for
-    // assertion messages: a byte followed by a zero byte is taken as one
-    // character, anything else is skipped.
-    [[nodiscard]] std::string LauncherLines() const {
-        std::string text;
-        for (std::size_t i = 0; i + 1 < logBytes.size();) {
-            if (logBytes[i] != 0 && logBytes[i + 1] == 0) {
-                text += logBytes[i];
-                i += 2;
-            } else {
-                ++i;
-            }
-        }
-        return text;
-    }
 };
 
 // Runs `exe` with `arguments` and "/L*v <exe>.log"; keeps the log's bytes.
@@ -90,14 +51,14 @@ inline SetupRun RunSetup(const std::wstring& exe, const std::wstring& arguments)
 }
 
 // Watches the installed state of some products while a launcher runs and
-// keeps every change in the order seen: "+<file>" when a product appeared,
-// "-<file>" when it went. Each installer call takes longer than the polling
-// interval, so the order of the calls is what the list shows; it needs no
-// log, which Wine's installer overwrites in part (see InLogOrder).
-// Within one call the registration may flicker while Windows Installer
-// rewrites it (seen under Wine: a product being installed shows as present,
-// absent, present): a change undone by the very next change of the same
-// product, with nothing else in between, is dropped with its undoing.
+// keeps every change in the order seen, with the time it was seen:
+// "+<file>" when a product appeared, "-<file>" when it went. Each installer
+// call takes longer than the polling interval, so the order of the calls is
+// what the list shows; it needs no log, which Wine's installer overwrites in
+// part (see CheckLogOrder). Within one call the registration may flicker while
+// Windows Installer rewrites it (seen under Wine: a product being installed
+// shows as present, absent, present); WithoutFlicker drops such an undo only
+// when it falls within one call's time (see product_changes.h).
 class ProductWatcher {
 public:
     explicit ProductWatcher(std::vector<const FixturePackage*> packages)
@@ -123,18 +84,14 @@ public:
         return WithoutFlicker(changes_);
     }
 
-    // "+x -x +x" becomes "+x" (and "-x +x -x" becomes "-x"), repeatedly.
-    static std::vector<std::string> WithoutFlicker(std::vector<std::string> changes) {
-        for (std::size_t i = 0; i + 2 < changes.size();) {
-            if (changes[i] == changes[i + 2] && changes[i].substr(1) == changes[i + 1].substr(1)) {
-                changes.erase(changes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                              changes.begin() + static_cast<std::ptrdiff_t>(i) + 3);
-                i = i > 0 ? i - 1 : 0;
-            } else {
-                ++i;
-            }
+    // Every change as seen, with its time, for assertion messages (after
+    // Stop).
+    [[nodiscard]] std::string Seen() const {
+        std::string text;
+        for (const ProductChange& change : changes_) {
+            text += change.change + "@" + std::to_string(change.atMs) + " ";
         }
-        return changes;
+        return text;
     }
 
 private:
@@ -148,9 +105,10 @@ private:
     }
     void Poll() {
         const std::vector<bool> now = States();
+        const std::uint64_t at = ::GetTickCount64();
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (now[i] != installed_[i]) {
-                changes_.push_back((now[i] ? "+" : "-") + std::string(packages_[i]->file));
+                changes_.push_back({(now[i] ? "+" : "-") + std::string(packages_[i]->file), at});
             }
         }
         installed_ = now;
@@ -158,33 +116,10 @@ private:
 
     std::vector<const FixturePackage*> packages_;
     std::vector<bool> installed_;
-    std::vector<std::string> changes_;
+    std::vector<ProductChange> changes_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-// The order of `texts` in the log. On Windows every text must be there,
-// each after the previous one. Wine's installer writes its log into the
-// shared file from offset 0 instead of appending, so the launcher's lines
-// written before an installer call may be overwritten there: under Wine the
-// texts still present must keep their order, and missing ones are allowed.
-inline bool InLogOrder(const SetupRun& run, const std::vector<std::wstring>& texts, bool underWine,
-                       std::string* problem) {
-    std::size_t at = 0;
-    for (const std::wstring& text : texts) {
-        const std::size_t found = run.Find(text, at);
-        if (found != kNotFound) {
-            at = found + 1;
-            continue;
-        }
-        if (underWine && !run.Holds(text)) {
-            continue;
-        }
-        *problem = (run.Holds(text) ? "out of order: " : "missing: ") + testsupport::Narrow(text);
-        return false;
-    }
-    return true;
-}
 
 inline std::wstring LogLine(const std::wstring& text) {
     return L"KOV (c): " + text + L"\r\n";

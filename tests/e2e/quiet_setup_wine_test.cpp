@@ -44,6 +44,10 @@ const Properties kProgressOnly =
 const Properties kCustomize =
     With(kLauncher, {L"HAS_SUB_PACKAGES", L"UI_HIDE_ALL_BUT_CUSTOMIZE_AND_PROGRESS"});
 
+// The launcher's last lines, written after its last installer call.
+const std::vector<std::wstring> kEndOfRun = {LogLine(L"entering ExitInstance "),
+                                             L"=== SetupLauncher stopped: "};
+
 const FixturePackage& Custom() {
     return Fixture("custom-setup");
 }
@@ -186,7 +190,7 @@ TEST_F(QuietPackageSet, FirstInstallSendsEachPackageTheFragmentsOfItsPlace) {
         }
         ProductWatcher watcher(watched);
         const SetupRun run = RunSetup(*c.exe, c.arguments);
-        EXPECT_EQ(watcher.Stop(), installs);
+        EXPECT_EQ(watcher.Stop(), installs) << watcher.Seen();
         ASSERT_TRUE(run.process.started) << run.process.diagnostics;
         EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
         for (const Expected& expected : c.packages) {
@@ -216,36 +220,52 @@ TEST_F(QuietPackageSet, FailingPackageRemovesTheOnesBeforeItInReverseOrder) {
         {&B(), {&A()}, {"+recorder-a", "-recorder-a"}},
         {&A(), {}, {}},
     };
+    std::vector<std::string> unchecked;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing->file);
         CleanProducts clean;
         ProductWatcher watcher({&A(), &B(), &C()});
         const SetupRun run = RunSetup(*abc_, L"/qn " + Wide(c.failing->failProperty) + L"=1");
-        EXPECT_EQ(watcher.Stop(), c.changes);
+        EXPECT_EQ(watcher.Stop(), c.changes) << watcher.Seen();
         ASSERT_TRUE(run.process.started) << run.process.diagnostics;
         // 1603: "Installation failed.", code 2.
         EXPECT_EQ(run.process.exitCode, 2u) << run.LauncherLines();
-        std::vector<std::wstring> order = {LogLine(L"Installing product " + Name(*c.failing)),
-                                           LogLine(L"Failure: return code = 1603")};
+        // The failing call is the last one unless packages are rolled back.
+        std::vector<std::wstring> before = {LogLine(L"Installing product " + Name(*c.failing))};
+        std::vector<std::wstring> after;
+        (c.rolledBack.empty() ? after : before).push_back(LogLine(L"Failure: return code = 1603"));
         for (const FixturePackage* package : c.rolledBack) {
-            order.push_back(LogLine(L"Rolling back product " + Name(*package)));
+            before.push_back(LogLine(L"Rolling back product " + Name(*package)));
         }
-        std::string problem;
-        EXPECT_TRUE(InLogOrder(run, order, RunningUnderWine(), &problem)) << problem << "\n"
-                                                                          << run.LauncherLines();
+        after.insert(after.end(), kEndOfRun.begin(), kEndOfRun.end());
+        const LogOrder order = CheckLogOrder(run, before, after, RunningUnderWine());
+        EXPECT_EQ(order.problem, "") << run.LauncherLines();
+        unchecked.insert(unchecked.end(), order.unchecked.begin(), order.unchecked.end());
         // The failing package undid itself; nothing is rolled back when
         // the master failed.
-        EXPECT_FALSE(run.Holds(LogLine(L"Rolling back product " + Name(*c.failing))));
+        const std::wstring ownRollBack = LogLine(L"Rolling back product " + Name(*c.failing));
+        EXPECT_TRUE(NotLogged(run, ownRollBack, order.afterLastCall, RunningUnderWine()))
+            << run.LauncherLines();
         if (c.rolledBack.empty()) {
-            EXPECT_FALSE(run.Holds(L"Rolling back product ")) << run.LauncherLines();
+            EXPECT_TRUE(
+                NotLogged(run, L"Rolling back product ", order.afterLastCall, RunningUnderWine()))
+                << run.LauncherLines();
+        } else if (RunningUnderWine()) {
+            // A roll-back line is written before its installer call.
+            unchecked.push_back(std::string("no line \"Rolling back product ") + c.failing->file +
+                                "\"");
         }
         // Windows Installer has reported 1603 itself: no error line of the
-        // launcher's own.
-        EXPECT_FALSE(run.Holds(L"KOV (c): ERROR")) << run.LauncherLines();
+        // launcher's own (the error report comes after the last call).
+        EXPECT_TRUE(NotLogged(run, L"KOV (c): ERROR", order.afterLastCall, RunningUnderWine()))
+            << run.LauncherLines();
         for (const FixturePackage* package : {&A(), &B(), &C()}) {
             EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
             EXPECT_FALSE(FolderExists(PackageFolder(*package))) << package->file;
         }
+    }
+    if (const std::string reason = UncheckedUnderWine(unchecked); !reason.empty()) {
+        GTEST_SKIP() << reason;
     }
 }
 
@@ -257,17 +277,16 @@ TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheM
     ProductWatcher watcher({&A(), &B(), &C()});
     const SetupRun removal = RunSetup(*abc_, L"/x /qn");
     EXPECT_EQ(watcher.Stop(),
-              (std::vector<std::string>{"-recorder-c", "-recorder-b", "-recorder-a"}));
+              (std::vector<std::string>{"-recorder-c", "-recorder-b", "-recorder-a"}))
+        << watcher.Seen();
     ASSERT_TRUE(removal.process.started) << removal.process.diagnostics;
     EXPECT_EQ(removal.process.exitCode, 0u) << removal.LauncherLines();
-    std::string problem;
-    EXPECT_TRUE(InLogOrder(removal,
-                           {LogLine(L"Uninstalling product " + Name(C())),
-                            LogLine(L"Uninstalling product " + Name(B())),
-                            LogLine(L"Uninstalling product " + Name(A()))},
-                           RunningUnderWine(), &problem))
-        << problem << "\n"
-        << removal.LauncherLines();
+    const LogOrder order = CheckLogOrder(removal,
+                                         {LogLine(L"Uninstalling product " + Name(C())),
+                                          LogLine(L"Uninstalling product " + Name(B())),
+                                          LogLine(L"Uninstalling product " + Name(A()))},
+                                         kEndOfRun, RunningUnderWine());
+    EXPECT_EQ(order.problem, "") << removal.LauncherLines();
     for (const FixturePackage* package : {&A(), &B(), &C()}) {
         EXPECT_FALSE(IsProductInstalled(package->ProductCode())) << package->file;
         EXPECT_EQ(RecordedProperties(*package), Properties{}) << package->file;
@@ -279,6 +298,9 @@ TEST_F(QuietPackageSet, QuietRemovalTakesThePackagesInReverseOrderAndDeletesTheM
     EXPECT_FALSE(FolderExists(PackageFolder(C()))) << removal.LauncherLines();
     EXPECT_TRUE(WaitUntilGone(PackageFolder(A()), kSelfDeleteWaitMs)) << Narrow(PackageFolder(A()));
     EXPECT_TRUE(WaitUntilNoBatchLeft(kSelfDeleteWaitMs));
+    if (const std::string reason = UncheckedUnderWine(order.unchecked); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
 }
 
 TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAgain) {
@@ -290,20 +312,19 @@ TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAga
     ProductWatcher watcher({&A(), &B(), &C()});
     const SetupRun removal = RunSetup(*abc_, L"/x /qn " + Wide(A().failProperty) + L"=remove");
     EXPECT_EQ(watcher.Stop(), (std::vector<std::string>{"-recorder-c", "-recorder-b", "+recorder-b",
-                                                        "+recorder-c"}));
+                                                        "+recorder-c"}))
+        << watcher.Seen();
     ASSERT_TRUE(removal.process.started) << removal.process.diagnostics;
     EXPECT_EQ(removal.process.exitCode, 2u) << removal.LauncherLines();
-    std::string problem;
-    EXPECT_TRUE(InLogOrder(removal,
-                           {LogLine(L"Uninstalling product " + Name(C())),
-                            LogLine(L"Uninstalling product " + Name(B())),
-                            LogLine(L"Uninstalling product " + Name(A())),
-                            LogLine(L"Failure: return code = 1603"),
-                            LogLine(L"Rolling back product " + Name(B())),
-                            LogLine(L"Rolling back product " + Name(C()))},
-                           RunningUnderWine(), &problem))
-        << problem << "\n"
-        << removal.LauncherLines();
+    const LogOrder order = CheckLogOrder(removal,
+                                         {LogLine(L"Uninstalling product " + Name(C())),
+                                          LogLine(L"Uninstalling product " + Name(B())),
+                                          LogLine(L"Uninstalling product " + Name(A())),
+                                          LogLine(L"Failure: return code = 1603"),
+                                          LogLine(L"Rolling back product " + Name(B())),
+                                          LogLine(L"Rolling back product " + Name(C()))},
+                                         kEndOfRun, RunningUnderWine());
+    EXPECT_EQ(order.problem, "") << removal.LauncherLines();
     for (const FixturePackage* package : {&A(), &B(), &C()}) {
         EXPECT_TRUE(IsProductInstalled(package->ProductCode())) << package->file;
     }
@@ -317,6 +338,9 @@ TEST_F(QuietPackageSet, FailedRemovalOfTheMasterInstallsTheRemovedSubPackagesAga
     ExpectLauncherHandlesEntry(A(), *abc_);
     EXPECT_TRUE(SelfDeleteBatches().empty());
     EXPECT_TRUE(FolderExists(PackageFolder(A())));
+    if (const std::string reason = UncheckedUnderWine(order.unchecked); !reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
 }
 
 TEST_F(QuietPackageSet, ModifyAndRepairKeepTheSetInstalled) {

@@ -1,9 +1,9 @@
 // setup.exe end to end under Wine, quiet runs of three-package launchers
 // beyond the plain English set: a 64-bit master on 32-bit Windows, one setup
 // log shared with Windows Installer, and a multi-language launcher whose
-// language transforms are placeholders (Windows Installer cannot apply
-// them, so these runs check the transform file written beside each .msi
-// and the fragments sent, up to where a real transform would take over).
+// language transforms the packer made from the fixtures' translations (the
+// products install under their translated names and record the translated
+// greeting).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -33,7 +33,7 @@ std::vector<PackageSpec> Packages(std::initializer_list<const char*> fixtures) {
 
 // Three launchers, built once for the suite: the English recorder set, the
 // same set with the 64-bit recorder as master, and the recorder set as a
-// multi-language launcher with placeholder transforms.
+// multi-language launcher with transforms made from its translations.
 class QuietVariants : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -123,13 +123,12 @@ TEST_F(QuietVariants, VerboseLogHoldsTheLauncherAndWindowsInstallerInOrder) {
     // call, then the launcher's lines that follow it.
     const std::size_t installer = run.Find(L"ogging started");
     ASSERT_NE(installer, kNotFound) << "no Windows Installer lines";
-    std::string problem;
-    EXPECT_TRUE(InLogOrder(run,
-                           {L"Action start", LogLine(L"perform custom installer registry"),
-                            LogLine(L"entering ExitInstance "), L"=== SetupLauncher stopped: "},
-                           /*underWine=*/false, &problem))
-        << problem << "\n"
-        << run.LauncherLines();
+    const LogOrder last =
+        CheckLogOrder(run, {},
+                      {L"Action start", LogLine(L"perform custom installer registry"),
+                       LogLine(L"entering ExitInstance "), L"=== SetupLauncher stopped: "},
+                      RunningUnderWine());
+    EXPECT_EQ(last.problem, "") << run.LauncherLines();
 
     if (RunningUnderWine()) {
         GTEST_SKIP() << "Wine's installer writes its log into the shared file from offset 0 "
@@ -140,15 +139,14 @@ TEST_F(QuietVariants, VerboseLogHoldsTheLauncherAndWindowsInstallerInOrder) {
     // Windows: everything, in time order, from the start banner at the
     // file's start to the end banner.
     EXPECT_EQ(run.Find(L"=== SetupLauncher started: "), 0u);
-    EXPECT_TRUE(InLogOrder(
+    const LogOrder all = CheckLogOrder(
         run,
         {L"=== SetupLauncher started: ", LogLine(L"Installing product " + A().ProductName()),
          L"ogging started", LogLine(L"Installing product " + B().ProductName()), L"ogging started",
-         LogLine(L"Installing product " + C().ProductName()), L"ogging started",
-         LogLine(L"perform custom installer registry"), L"=== SetupLauncher stopped: "},
-        /*underWine=*/false, &problem))
-        << problem << "\n"
-        << run.LauncherLines();
+         LogLine(L"Installing product " + C().ProductName()), L"ogging started"},
+        {LogLine(L"perform custom installer registry"), L"=== SetupLauncher stopped: "},
+        /*underWine=*/false);
+    EXPECT_EQ(all.problem, "") << run.LauncherLines();
 }
 
 TEST_F(QuietVariants, GermanExtractionWritesTheTransformBesideThePackage) {
@@ -167,8 +165,10 @@ TEST_F(QuietVariants, GermanExtractionWritesTheTransformBesideThePackage) {
 
     EXPECT_EQ(ListFolder(PackageFolder(A())),
               (std::vector<std::wstring>{L"Transform_de.mst", L"recorder-a.msi"}));
-    EXPECT_EQ(ReadFileBytes(PackageFolder(A()) + L"\\Transform_de.mst"),
-              ReadFileBytes(PlaceholderTransform(1031)));
+    // The transform is the German one: it brings the German greeting.
+    EXPECT_EQ(PropertyWithTransform(A().MsiPath(), PackageFolder(A()) + L"\\Transform_de.mst",
+                                    L"GREETING"),
+              TranslatedGreeting(1031));
     // Only the packages copy into the working directory.
     EXPECT_EQ(ListFolder(work.path()),
               (std::vector<std::wstring>{L"recorder-a.msi", L"recorder-b.msi", L"recorder-c.msi"}));
@@ -184,19 +184,20 @@ TEST_F(QuietVariants, MultiLanguageInstallSendsTheLanguageAndItsTransform) {
         const wchar_t* code;      // INSTALLER_LANGUAGE
         const wchar_t* transform; // TRANSFORMS and the file beside each .msi; null for none
         int transformLanguage;
+        const wchar_t* nameSuffix; // of the installed product names
         // The package folders already hold the .msi files, as an earlier
         // run leaves them when its products were removed without the
         // launcher.
         bool earlierExtraction = false;
     };
     const Case cases[] = {
-        {L"German", L"de", L"Transform_de.mst", 1031},
-        {L"Japanese", L"ja", L"Transform_ja.mst", 1041},
+        {L"German", L"de", L"Transform_de.mst", 1031, L" (Deutsch)"},
+        {L"Japanese", L"ja", L"Transform_ja.mst", 1041, L" (日本語)"},
         // English needs no transform.
-        {L"English", L"en", nullptr, 0},
+        {L"English", L"en", nullptr, 0, L""},
         // The .msi files are not extracted again, but the transform is
         // written: otherwise the products would install in English.
-        {L"German", L"de", L"Transform_de.mst", 1031, true},
+        {L"German", L"de", L"Transform_de.mst", 1031, L" (Deutsch)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.language) +
@@ -214,17 +215,8 @@ TEST_F(QuietVariants, MultiLanguageInstallSendsTheLanguageAndItsTransform) {
         }
         const SetupRun run = RunSetup(*multi_, L"/qn lang=" + std::wstring(c.language));
         ASSERT_TRUE(run.process.started) << run.process.diagnostics;
-        if (c.transform != nullptr && !RunningUnderWine()) {
-            // Windows Installer refuses the placeholder transform the
-            // fragment names: "Error applying transforms", code 2.
-            EXPECT_EQ(run.process.exitCode, 2u) << run.LauncherLines();
-            EXPECT_TRUE(run.Holds(L"KOV (c): ERROR: Installation failed. (1624 - "))
-                << run.LauncherLines();
-            EXPECT_FALSE(IsProductInstalled(A().ProductCode()));
-            continue;
-        }
-        // Wine's installer goes on without a transform it cannot apply, so
-        // the packages install and record what they were sent.
+        // The packages install in the language and record what they were
+        // sent; the transform's own greeting shows that it took effect.
         EXPECT_EQ(run.process.exitCode, 0u) << run.LauncherLines();
         const std::map<const FixturePackage*, const wchar_t*> place = {
             {&A(), L"UI_HIDE_FINISH_DLG"},
@@ -239,17 +231,16 @@ TEST_F(QuietVariants, MultiLanguageInstallSendsTheLanguageAndItsTransform) {
             std::vector<std::wstring> files = {Wide(package->file) + L".msi"};
             if (c.transform != nullptr) {
                 expected[L"TRANSFORMS"] = c.transform;
+                expected[L"GREETING"] = TranslatedGreeting(c.transformLanguage);
                 files.insert(files.begin(), c.transform);
             }
             EXPECT_EQ(RecordedProperties(*package), expected);
+            EXPECT_EQ(ProductInfo(package->ProductCode(), L"ProductName"),
+                      package->ProductName() + c.nameSuffix);
             // The master's folder also holds the launcher copy.
             std::vector<std::wstring> found = ListFolder(PackageFolder(*package));
             std::erase(found, FileNameOf(*multi_));
             EXPECT_EQ(found, files);
-            if (c.transform != nullptr) {
-                EXPECT_EQ(ReadFileBytes(PackageFolder(*package) + L"\\" + c.transform),
-                          ReadFileBytes(PlaceholderTransform(c.transformLanguage)));
-            }
         }
         // Maintenance from Add/Remove Programs keeps the language.
         const std::wstring copy = PackageFolder(A()) + L"\\" + FileNameOf(*multi_);

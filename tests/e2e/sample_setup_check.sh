@@ -1,7 +1,8 @@
 #!/bin/sh
 # sample_setup_check.sh SOURCE_DIR PACKER LAUNCHER WORK_DIR PREFIX
-# Builds the sample packages into WORK_DIR, packs them with the packer into a
-# copy of the launcher and runs that setup's resource check (/v) under Wine.
+# Builds the sample packages and their translations into WORK_DIR, packs them
+# with the packer into a copy of the launcher (which makes a transform of
+# each translation) and runs that setup's resource check (/v) under Wine.
 set -eu
 source_dir=$1
 packer=$2
@@ -22,6 +23,14 @@ expected=$(grep -c '^\[package\]' "$work/sample.manifest")
 if ! grep -q "with $expected package(s)" "$work/packer.txt"; then
     cat "$work/packer.txt"
     echo "packer did not pack the manifest's $expected packages"
+    exit 1
+fi
+# Every translated package the manifest names became a transform.
+translations=$(grep -c '^transform [0-9]* = .*\.msi$' "$work/sample.manifest" || true)
+made=$(grep -c '^packer: transform ' "$work/packer.txt" || true)
+if [ "$made" -ne "$translations" ]; then
+    cat "$work/packer.txt"
+    echo "packer made $made transforms from the manifest's $translations translations"
     exit 1
 fi
 status=0

@@ -221,6 +221,25 @@ TEST_F(CommandLineTransformsTest, ACompressedFileBringsTheCabinetOfItsSequence) 
     EXPECT_FALSE(fs::exists(packageFolder / "first.cab"));
 }
 
+TEST_F(CommandLineTransformsTest, TheCabinetIsTheLowestThatReachesTheSequenceInAnyRowOrder) {
+    // The disk numbers run against the sequences: disk 1 ends at 20, disk 2
+    // at 10. Sequence 5 lies in disk 2's cabinet.
+    Copy(package, {[](MSIHANDLE db) {
+             Execute(db, L"DELETE FROM `Media`");
+             Execute(db, L"INSERT INTO `Media` (`DiskId`, `LastSequence`, `Cabinet`) "
+                         L"VALUES (1, 20, 'late.cab')");
+             Execute(db, L"INSERT INTO `Media` (`DiskId`, `LastSequence`, `Cabinet`) "
+                         L"VALUES (2, 10, 'early.cab')");
+         }});
+    const std::wstring mst = Transform("cabinet", {AddsFile(L"five", L"five.txt", kCompressed, 5)});
+    Put(source / "early.cab", "MSCF early");
+    Put(source / "late.cab", "MSCF late");
+    Apply(mst);
+    EXPECT_EQ(log, Expected(mst, true));
+    EXPECT_TRUE(fs::exists(packageFolder / "early.cab"));
+    EXPECT_FALSE(fs::exists(packageFolder / "late.cab"));
+}
+
 TEST_F(CommandLineTransformsTest, FilesWithoutCabinetOrCopyFailButTheScanGoesOn) {
     const std::wstring mst =
         Transform("broken", {AddsFile(L"late", L"late.txt", kCompressed, 30),

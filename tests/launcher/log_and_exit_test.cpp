@@ -49,6 +49,37 @@ TEST(LogLine, LongLinesAreCutButKeepTheirEnd) {
     EXPECT_EQ(runOn, std::wstring(kMaxLogLineLength, L'z'));
 }
 
+TEST(LogLine, PasswordValuesAreMasked) {
+    struct {
+        const char* name;
+        const wchar_t* line;
+        const wchar_t* masked;
+    } const cases[] = {
+        {"plain value", L"KOV (c): CommandLine: /qn SN_Service_Password=Secret1 FOO=1\r\n",
+         L"KOV (c): CommandLine: /qn SN_Service_Password=******** FOO=1\r\n"},
+        {"name ignores case, value at the end", L"X hv_service_PASSWORD=Secret1\r\n",
+         L"X hv_service_PASSWORD=********\r\n"},
+        {"quoted value with blanks and doubled quotes", L"A_Password=\"Sec \"\"ret\" B=2",
+         L"A_Password=\"********\" B=2"},
+        {"whole argument in quotes", L"CommandLine: \"SN_Service_Password=Sec ret\" /qn",
+         L"CommandLine: \"SN_Service_Password=********\" /qn"},
+        {"protected value with its line end inside the quotes",
+         L"SN_Service_Password=\"QUJD\r\n\" SN_Service_Username=\"u\" \r\n",
+         L"SN_Service_Password=\"********\" SN_Service_Username=\"u\" \r\n"},
+        {"unclosed quote masks to the line end", L"P_Password=\"open ended\r\n",
+         L"P_Password=\"********\"\r\n"},
+        {"every password of the line", L"A_Password=1 B=2 C_PASSWORD=3",
+         L"A_Password=******** B=2 C_PASSWORD=********"},
+        {"empty value", L"A_Password= B=2", L"A_Password=******** B=2"},
+        {"other names stay", L"Password=1 PasswordX=2 A_Passwords=3 A_Password2=4",
+         L"Password=1 PasswordX=2 A_Passwords=3 A_Password2=4"},
+        {"no equals sign", L"the _Password is not logged", L"the _Password is not logged"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaskPasswordValues(c.line), c.masked) << c.name;
+    }
+}
+
 TEST(Banners, ExactText) {
     EXPECT_EQ(StartBanner(L"2026-01-02 03:04:05", L"1.0.0.1"),
               L"=== SetupLauncher started: 2026-01-02 03:04:05 Build type: SHIP ANSI 1.0.0.1\r\n");

@@ -27,11 +27,16 @@ TEST(CheckPortPropertyTest, ValidatesOnlyWebServerPorts) {
         {L"SN_WebServer_Port", L"80 ", false},
         {L"SN_WebServer_Port", L"", true},
         {L"SN_WebServer_Port", L" 80", true},
-        {L"SN_WebServer_Port", L"-1", true},
+        // A port is a number from 1 to 65535; the dialogs use the same range.
+        {L"SN_WebServer_Port", L"-1", false},
+        {L"SN_WebServer_Port", L"0", false},
+        {L"SN_WebServer_Port", L"1", true},
+        {L"SN_WebServer_Port", L"65535", true},
+        {L"SN_WebServer_Port", L"65536", false},
         {L"SN_WebServer_Port", L"+8080", true},
         {L"SN_WebServer_Port", L"-", false},
         {L"SN_WebServer_Port", L"\"\"", false}, // what an empty command-line value becomes
-        {L"SN_WebServer_Port", L"99999999999", true},
+        {L"SN_WebServer_Port", L"99999999999", false},
         {L"PCSAdmin_SSLWebServer_Port", L"x443", false},
         {L"sn_sslwebserver_port", L"port", false}, // the name ignores case
         {L"_WebServer_Port", L"abc", false},

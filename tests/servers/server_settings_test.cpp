@@ -843,6 +843,10 @@ class Composer {
 public:
     bool Compose(std::vector<ServerServiceEntry>& entries,
                  const std::vector<ServerPackage>& packages) {
+        return Result(entries, packages) == servers::ComposeResult::Composed;
+    }
+    servers::ComposeResult Result(std::vector<ServerServiceEntry>& entries,
+                                  const std::vector<ServerPackage>& packages) {
         return servers::ComposeServiceProperties(
             entries, packages, commandLine,
             [this](const std::wstring& displayName,
@@ -855,13 +859,17 @@ public:
                 answers.erase(answers.begin());
                 return answer;
             },
-            [](const std::wstring& password) { return L"P(" + password + L")\r\n"; }, text);
+            [this](const std::wstring& password) {
+                return protectionFails ? std::wstring{} : L"P(" + password + L")\r\n";
+            },
+            text);
     }
 
     std::vector<std::wstring> commandLine;
     std::vector<std::optional<std::wstring>> answers;
     std::vector<std::wstring> prompts;
     std::wstring text = L"previous";
+    bool protectionFails = false;
 };
 
 struct Setup {
@@ -912,7 +920,7 @@ TEST(Compose, EveryItemInOrderWithOneSpace) {
                              L"CRVL_SSLWebServer_PrivateKey=\"C:\\My Certs\\k.pem\" "
                              L"CRVL_Service_StartType=\"disabled\" "
                              L"CRVL_Service_Username=\"MACHINE\\svc\" "
-                             L"CRVL_Service_Password=\"P(pa\"ss)\r\n\" ");
+                             L"CRVL_Service_Password=\"P(pa\"\"ss)\r\n\" ");
     EXPECT_TRUE(composer.prompts.empty());
 }
 
@@ -998,15 +1006,55 @@ TEST(Compose, OtherUserIsEmittedEvenWhenUnchanged) {
     EXPECT_TRUE(composer.commandLine.empty());
 }
 
-TEST(Compose, ProtectionFailureGivesAnEmptyValueNeverThePassword) {
+TEST(Compose, ProtectionFailureSendsNeitherAnEmptyNorThePlainPassword) {
     auto s = Prepare({{L"Tarsyn Halvern 2019", true}}, {L"HV_Service_Username=svc"});
-    std::vector<std::wstring> commandLine;
-    std::wstring text;
-    ASSERT_TRUE(servers::ComposeServiceProperties(
-        s.entries, s.packages, commandLine,
-        [](const std::wstring&, const std::wstring&) { return std::optional<std::wstring>(L"pw"); },
-        [](const std::wstring&) { return std::wstring{}; }, text));
-    EXPECT_EQ(text, L"HV_Service_Username=\"svc\" HV_Service_Password=\"\" ");
+    Composer composer;
+    composer.commandLine = {L"HV_Service_Username=svc", L"HV_Service_Password=pw"};
+    composer.answers = {std::wstring(L"typed")};
+    composer.protectionFails = true;
+    EXPECT_EQ(composer.Result(s.entries, s.packages), servers::ComposeResult::ProtectionFailed);
+    EXPECT_EQ(composer.text, L"previous");
+    EXPECT_EQ(composer.commandLine.size(), 2u);
+
+    // An empty password has nothing to protect and is no failure.
+    s.entries[0].password.clear();
+    composer.answers = {std::wstring()};
+    EXPECT_EQ(composer.Result(s.entries, s.packages), servers::ComposeResult::Composed);
+}
+
+// A typed value that holds a double quote stays one value: the quote is
+// doubled the way msiexec reads it, so it cannot start a property of its own.
+TEST(Compose, QuotesInTypedValuesCannotStartAnotherProperty) {
+    auto s = Prepare({{L"Tarsyn Halvern 2019", true}});
+    s.entries[0].account = ServiceAccountKind::OtherUser;
+    s.entries[0].userName = L"svc\" ADMIN=\"1";
+    s.entries[0].password = L"pw";
+    Composer composer;
+    ASSERT_TRUE(composer.Compose(s.entries, s.packages));
+    EXPECT_EQ(composer.text, L"HV_Service_Username=\"svc\"\" ADMIN=\"\"1\" "
+                             L"HV_Service_Password=\"P(pw)\r\n\" ");
+}
+
+TEST(Compose, FirstEntryWithoutPasswordIsTheOneAskedFirst) {
+    auto s = Prepare({{L"Tarsyn Strandel Server 2019", false},
+                      {L"Tarsyn Halvern 2019", true},
+                      {L"Tarsyn Pellucor Server 2020", true}});
+    // Strandel (unselected), Halvern with a password, the Pellucor client
+    // (no service): none of them is asked about.
+    s.entries[0].account = ServiceAccountKind::OtherUser;
+    s.entries[2].account = ServiceAccountKind::OtherUser;
+    s.entries[2].password = L"pw";
+    s.entries[4].account = ServiceAccountKind::OtherUser;
+    EXPECT_EQ(servers::FirstEntryWithoutPassword(s.entries, s.packages), std::nullopt);
+
+    s.entries[3].account = ServiceAccountKind::OtherUser;
+    s.entries[3].userName = L"admin";
+    const auto first = servers::FirstEntryWithoutPassword(s.entries, s.packages);
+    ASSERT_EQ(first, std::optional<std::size_t>(3));
+    EXPECT_EQ(servers::PasswordPropertyName(s.entries[*first]), L"PCS_Service_Password");
+    Composer composer;
+    EXPECT_FALSE(composer.Compose(s.entries, s.packages));
+    EXPECT_EQ(composer.prompts, std::vector<std::wstring>{L"Tarsyn Pellucor Server|admin"});
 }
 
 TEST(Compose, CancelledPromptChangesNothing) {
@@ -1212,10 +1260,34 @@ TEST(Compose, NoPromptCallbackCountsAsCancelled) {
     auto s = Prepare({{L"Tarsyn Halvern 2019", true}}, {L"HV_Service_Username=svc"});
     std::vector<std::wstring> commandLine{L"HV_Service_Username=svc"};
     std::wstring text = L"kept";
-    EXPECT_FALSE(servers::ComposeServiceProperties(s.entries, s.packages, commandLine, nullptr,
-                                                   nullptr, text));
+    EXPECT_EQ(servers::ComposeServiceProperties(s.entries, s.packages, commandLine, nullptr,
+                                                nullptr, text),
+              servers::ComposeResult::Cancelled);
     EXPECT_EQ(text, L"kept");
     EXPECT_EQ(commandLine.size(), 1u);
+}
+
+// Passwords left on the command line (no entry took them) travel protected
+// as well; nothing else changes.
+TEST(CommandLinePasswords, LeftOverPasswordsAreProtected) {
+    const auto protect = [](const std::wstring& password) { return L"P(" + password + L")\r\n"; };
+    const auto items = servers::ProtectCommandLinePasswords(
+        {L"SN_SERVICE_PASSWORD=Secret1", L"hv_service_password= \"a b\" ", L"FOO=Secret1",
+         L"MR_Service_Password=", L"X_Password=plain", L"NOEQUALS_Service_Password"},
+        protect);
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(*items,
+              (std::vector<std::wstring>{L"SN_SERVICE_PASSWORD=\"P(Secret1)\r\n\"",
+                                         L"hv_service_password=\"P(a b)\r\n\"", L"FOO=Secret1",
+                                         L"MR_Service_Password=", L"X_Password=plain",
+                                         L"NOEQUALS_Service_Password"}));
+
+    // A password that cannot be protected stops the run: nothing is sent.
+    EXPECT_FALSE(
+        servers::ProtectCommandLinePasswords({L"FOO=1", L"SN_Service_Password=pw"},
+                                             [](const std::wstring&) { return std::wstring{}; })
+            .has_value());
+    EXPECT_TRUE(servers::ProtectCommandLinePasswords({L"FOO=1"}, nullptr).has_value());
 }
 
 TEST(Names, ServicePrefixAndTexts) {

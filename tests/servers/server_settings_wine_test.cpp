@@ -242,15 +242,16 @@ TEST_F(InstalledServers, EntriesReadTheirServicesAndFiles) {
 
     std::wstring text;
     int prompts = 0;
-    ASSERT_TRUE(servers::ComposeServicePropertiesOnSystem(
-        entries, packages, commandLine,
-        [&prompts](const std::wstring& displayName, const std::wstring& userName) {
-            ++prompts;
-            EXPECT_EQ(displayName, L"Tarsyn Halvern 2019 rel. 3");
-            EXPECT_EQ(userName, L"svc");
-            return std::optional<std::wstring>(L"s3cret");
-        },
-        text));
+    ASSERT_EQ(servers::ComposeServicePropertiesOnSystem(
+                  entries, packages, commandLine,
+                  [&prompts](const std::wstring& displayName, const std::wstring& userName) {
+                      ++prompts;
+                      EXPECT_EQ(displayName, L"Tarsyn Halvern 2019 rel. 3");
+                      EXPECT_EQ(userName, L"svc");
+                      return std::optional<std::wstring>(L"s3cret");
+                  },
+                  text),
+              servers::ComposeResult::Composed);
     EXPECT_EQ(prompts, 1);
     const std::wstring user = L"HV_Service_Username=\"svc\" HV_Service_Password=\"";
     ASSERT_EQ(text.rfind(user, 0), 0u) << std::string(text.begin(), text.end());

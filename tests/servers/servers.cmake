@@ -6,6 +6,12 @@ setup_add_test(server_settings_test
     LIBS servers_settings
     LABELS servers)
 
+# The service page's section summaries and their bold parts.
+setup_add_test(service_summary_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_summary_test.cpp
+    LIBS servers_service_summary
+    LABELS servers)
+
 if(WIN32)
     setup_add_test(server_settings_wine_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_settings_wine_test.cpp
@@ -47,4 +53,22 @@ if(WIN32)
     set_tests_properties(server_pages_test PROPERTIES FIXTURES_SETUP server_pages_screenshots)
     set_tests_properties(server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED server_pages_screenshots LABELS "wine;servers")
+endif()
+
+# The service page and its dialogs in the real wizard window, with
+# screenshots into service-page-screenshots/ (PNG by the test after it).
+if(WIN32)
+    setup_add_test(service_page_window_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_page_window_test.cpp
+                ${CMAKE_SOURCE_DIR}/resources/setup.rc
+        LIBS servers_service_page support_text_win test_window_capture test_window_driver
+        LABELS servers)
+    add_test(NAME service_page_screenshots_png
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/service-page-screenshots)
+    # It registers a service of a server product, as the end-to-end tests do.
+    set_tests_properties(service_page_window_test PROPERTIES FIXTURES_SETUP service_page_screenshots
+        RESOURCE_LOCK server_data)
+    set_tests_properties(service_page_screenshots_png PROPERTIES
+        FIXTURES_REQUIRED service_page_screenshots LABELS "wine;servers")
 endif()

@@ -6,6 +6,7 @@
 
 #include <aclapi.h>
 #include <msi.h>
+#include <msiquery.h>
 #include <sddl.h>
 #include <shlobj.h>
 
@@ -135,6 +136,57 @@ std::wstring PlaceholderTransform(int language) {
     return FixtureDir() + L"\\transforms\\placeholder_" + std::to_wstring(language) + L".mst";
 }
 
+std::wstring TranslatedPackage(std::string_view file, int language) {
+    return FixtureDir() + L"\\translations\\" + Widen(file) + L"_" + std::to_wstring(language) +
+           L".msi";
+}
+
+std::wstring TranslatedGreeting(int language) {
+    switch (language) {
+    case 1031:
+        return L"Grüß Gott";
+    case 1034:
+        return L"¡Hola!";
+    case 1036:
+        return L"Bonjour à tous";
+    case 1041:
+        return L"こんにちは";
+    default:
+        return {};
+    }
+}
+
+namespace {
+struct MsiHandleTraits {
+    static MSIHANDLE Invalid() { return 0; }
+    static void Close(MSIHANDLE handle) { MsiCloseHandle(handle); }
+};
+} // namespace
+
+std::wstring PropertyWithTransform(const std::wstring& msi, const std::wstring& mst,
+                                   const std::wstring& property) {
+    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> database;
+    if (MsiOpenDatabaseW(msi.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS ||
+        MsiDatabaseApplyTransformW(database.get(), mst.c_str(), 0) != ERROR_SUCCESS) {
+        return L"<no transform>";
+    }
+    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> view;
+    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> query;
+    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> record;
+    *query.put() = MsiCreateRecord(1);
+    MsiRecordSetStringW(query.get(), 1, property.c_str());
+    if (MsiDatabaseOpenViewW(database.get(), L"SELECT `Value` FROM `Property` WHERE `Property`=?",
+                             view.put()) != ERROR_SUCCESS ||
+        MsiViewExecute(view.get(), query.get()) != ERROR_SUCCESS ||
+        MsiViewFetch(view.get(), record.put()) != ERROR_SUCCESS) {
+        return L"<none>";
+    }
+    wchar_t value[1024] = {};
+    DWORD size = 1024;
+    MsiRecordGetStringW(record.get(), 1, value, &size);
+    return value;
+}
+
 ScratchFolder::ScratchFolder(std::wstring_view name) {
     static std::atomic<int> counter{0};
     const std::wstring base = BuildDir() + L"\\scratch";
@@ -242,10 +294,14 @@ std::string ManifestText(const LauncherSpec& spec) {
             text += "package-code = " + Narrow(package.packageCode) + "\n";
         }
         std::map<int, std::wstring> transforms = package.transforms;
-        if (transforms.empty() && spec.placeholderTransforms &&
+        if (transforms.empty() && spec.languageTransforms &&
             spec.form == LauncherForm::MultiLanguage) {
+            const std::wstring name = package.msi.substr(package.msi.find_last_of(L"\\/") + 1);
+            const std::wstring stem = name.substr(0, name.rfind(L'.'));
             for (const int language : {1031, 1034, 1036, 1041}) {
-                transforms[language] = PlaceholderTransform(language);
+                const std::wstring translated = TranslatedPackage(Narrow(stem), language);
+                transforms[language] =
+                    FileExists(translated) ? translated : PlaceholderTransform(language);
             }
         }
         for (const auto& [language, path] : transforms) {

@@ -47,6 +47,20 @@ namespace testsupport {
 // compound-file signature and a note: Windows Installer cannot apply them.
 [[nodiscard]] std::wstring FixtureDir();
 [[nodiscard]] std::wstring PlaceholderTransform(int language);
+// The translated copy of fixture package `file` (for example "recorder-a")
+// for `language` (1031, 1034, 1036, 1041): code page, ProductName
+// ("<name> (Deutsch)", "(Español)", "(Français)", "(日本語)"),
+// ProductLanguage and the property GREETING ("Grüß Gott", "¡Hola!",
+// "Bonjour à tous", "こんにちは") changed. Named as a transform in a
+// manifest, the packer makes the real language transform from it.
+[[nodiscard]] std::wstring TranslatedPackage(std::string_view file, int language);
+// The GREETING a translated install records, by language.
+[[nodiscard]] std::wstring TranslatedGreeting(int language);
+// The value of `property` in package `msi` with transform `mst` applied
+// (in memory; both files stay as they are). "<no transform>" when the
+// transform does not apply, "<none>" without such a property.
+[[nodiscard]] std::wstring PropertyWithTransform(const std::wstring& msi, const std::wstring& mst,
+                                                 const std::wstring& property);
 
 // A new empty folder below BuildDir()\scratch, removed with everything in it
 // when the object goes. `name` only makes it recognisable.
@@ -113,8 +127,8 @@ struct PackageSpec {
     std::wstring packageCode;
 
     // A fixture package; in a multi-language launcher it gets the
-    // placeholder transforms of all four languages unless `transforms` is
-    // filled by the caller.
+    // transforms of all four languages, made by the packer from its
+    // translations, unless `transforms` is filled by the caller.
     [[nodiscard]] static PackageSpec FromFixture(std::string_view file);
 };
 
@@ -127,8 +141,9 @@ struct LauncherSpec {
     std::wstring icon;                      // optional .ico file
     std::vector<PackageSpec> packages;
     // Multi-language form: give each package without transforms the four
-    // placeholder transforms.
-    bool placeholderTransforms = true;
+    // language transforms (from its translations; a package that is no
+    // fixture gets the placeholders).
+    bool languageTransforms = true;
 };
 
 // The manifest text the packer reads for `spec` (UTF-8).

@@ -151,8 +151,24 @@ TEST_F(PackerTest, MultiLanguageSetupCarriesExactlyTheResourcesOfItsForm) {
 
     CheckPackageResource(setup, L"PACKAGE_0", 1033, first, scratch_);
     CheckPackageResource(setup, L"PACKAGE_1", 1033, second, scratch_);
+    // Package 0 names its translations: the packer made each language's
+    // transform, which turns the package into that translation.
     for (const int language : {1031, 1034, 1036, 1041}) {
         const std::wstring name = L"PACKAGE_0_" + std::to_wstring(language);
+        const auto transform =
+            ReadResource(setup, kPayload, name.c_str(), static_cast<LANGID>(language));
+        ASSERT_TRUE(transform) << Narrow(name);
+        const std::wstring mst = scratch_.File(name + L".mst");
+        ASSERT_TRUE(
+            WriteFileBytes(mst, std::string_view(reinterpret_cast<const char*>(transform->data()),
+                                                 transform->size())));
+        EXPECT_EQ(PropertyWithTransform(first.MsiPath(), mst, L"GREETING"),
+                  TranslatedGreeting(language))
+            << Narrow(name);
+    }
+    // Package 1 names ready transforms, which it carries as they are.
+    for (const int language : {1031, 1041}) {
+        const std::wstring name = L"PACKAGE_1_" + std::to_wstring(language);
         EXPECT_EQ(ReadResource(setup, kPayload, name.c_str(), static_cast<LANGID>(language)),
                   ReadFileBytes(PlaceholderTransform(language)))
             << Narrow(name);

@@ -76,3 +76,13 @@ if(WIN32)
             FIXTURES_REQUIRED transform_roundtrip LABELS "tools")
     endif()
 endif()
+
+if(WIN32)
+    # The maketransform command as a user runs it.
+    add_test(NAME maketransform_command
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/maketransform-check.sh
+            ${CMAKE_SOURCE_DIR}/tests/harness/wine-run.sh ${SETUP_WINE_PREFIX}
+            $<TARGET_FILE:maketransform> ${CMAKE_BINARY_DIR}/fixtures ${CMAKE_BINARY_DIR}/scratch)
+    set_tests_properties(maketransform_command PROPERTIES
+        FIXTURES_REQUIRED wine_prefix LABELS "wine;tools")
+endif()

@@ -265,10 +265,20 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"japanese_932", nullptr, Translation(932, L"テスト製品 日本語")}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
-// A change the writer cannot express leaves no file behind.
-TEST(TransformWriterTest, RefusesARemovedTableAndWritesNothing) {
+// A change the writer cannot express is refused with its reason, and no
+// file is left behind.
+struct RefusalCase {
+    const char* name;
+    std::function<void(MSIHANDLE, const fs::path&)> change;
+    const char* reason; // part of the problem text
+};
+
+class TransformRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TransformRefusalTest, NamesTheReasonAndWritesNothing) {
     ASSERT_FALSE(BuildDir().empty());
-    const fs::path folder = BuildDir() / "transform-roundtrip" / "refused";
+    const RefusalCase& c = GetParam();
+    const fs::path folder = BuildDir() / "transform-roundtrip" / "refused" / c.name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path tiny = BuildDir() / "tests" / "engine" / "packages" / "tiny.msi";
@@ -277,7 +287,7 @@ TEST(TransformWriterTest, RefusesARemovedTableAndWritesNothing) {
     {
         Handle db;
         ASSERT_EQ(MsiOpenDatabaseW(changed.wstring().c_str(), MSIDBOPEN_DIRECT, db.Put()), 0u);
-        Execute(db.Get(), L"DROP TABLE `Registry`");
+        c.change(db.Get(), folder);
         ASSERT_EQ(MsiDatabaseCommit(db.Get()), 0u);
     }
     TransformFacts facts;
@@ -285,9 +295,23 @@ TEST(TransformWriterTest, RefusesARemovedTableAndWritesNothing) {
     const fs::path mst = folder / "refused.mst";
     EXPECT_FALSE(
         WriteTransform(tiny.wstring(), changed.wstring(), mst.wstring(), {}, facts, problem));
-    EXPECT_NE(problem.find("Registry"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
     EXPECT_FALSE(fs::exists(mst));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TransformRefusalTest,
+    testing::Values(RefusalCase{"removed_table",
+                                [](MSIHANDLE db, const fs::path&) {
+                                    Execute(db, L"DROP TABLE `Registry`");
+                                },
+                                "table Registry is missing"},
+                    RefusalCase{"added_column",
+                                [](MSIHANDLE db, const fs::path&) {
+                                    Execute(db, L"ALTER TABLE `Property` ADD `Note` CHAR(20)");
+                                },
+                                "table Property has other columns"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace transform

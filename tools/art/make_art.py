@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Draws the wizard's artwork and writes it as Windows resource files.
 
-  resources/wizard_background.bmp  499 x 312, 24 bits per pixel: a band of
-      abstract artwork with the "Tarsyn" wordmark across the top quarter,
-      white below (the white part lies behind the wizard's page area).
+  resources/wizard_background.bmp  499 x 312, 8 bits per pixel with a
+      palette of 256 colours: a band of abstract artwork with the "Tarsyn"
+      wordmark across the top quarter, white below (the white part lies
+      behind the wizard's page area). The artwork's colours are reduced to
+      the palette (median cut): a third of the 24-bit size, and the dialog
+      draws it unchanged on any screen of 16 bits or more.
   resources/setup.ico  the window icon: 16 x 16 and 32 x 32, 32 bits per
       pixel with alpha and an AND mask.
 
@@ -101,21 +104,68 @@ def background():
     return pixels
 
 
+def median_cut(colours, count):
+    """Up to `count` palette colours for the weighted colours {rgb: pixels}:
+    the box with the widest channel range is split at its weighted median
+    until there are `count` boxes; each box gives its weighted mean."""
+    boxes = [list(colours.items())]
+
+    def spread(box):
+        return max(max(c[i] for c, _ in box) - min(c[i] for c, _ in box) for i in range(3))
+
+    while len(boxes) < count:
+        splittable = [b for b in boxes if len(b) > 1]
+        if not splittable:
+            break
+        box = max(splittable, key=spread)
+        boxes.remove(box)
+        channel = max(range(3), key=lambda i: max(c[i] for c, _ in box) - min(c[i] for c, _ in box))
+        box.sort(key=lambda entry: entry[0][channel])
+        total = sum(n for _, n in box)
+        seen = 0
+        cut = 1
+        for k, (_, n) in enumerate(box[:-1]):
+            seen += n
+            cut = k + 1
+            if seen * 2 >= total:
+                break
+        boxes += [box[:cut], box[cut:]]
+    palette = []
+    for box in boxes:
+        total = sum(n for _, n in box)
+        palette.append(tuple(int(round(sum(c[i] * n for c, n in box) / total)) for i in range(3)))
+    return palette
+
+
+def nearest(palette, colour):
+    return min(range(len(palette)), key=lambda k: sum((palette[k][i] - colour[i]) ** 2 for i in range(3)))
+
+
 def bmp_bytes(pixels):
-    """24-bit bottom-up BMP with rows padded to 4 bytes."""
+    """8-bit bottom-up BMP with a 256-colour palette, rows padded to 4 bytes."""
     h = len(pixels)
     w = len(pixels[0])
-    stride = (w * 3 + 3) & ~3
+    counts = {}
+    for row in pixels:
+        for colour in row:
+            counts[colour] = counts.get(colour, 0) + 1
+    palette = median_cut(counts, 256)
+    index = {colour: nearest(palette, colour) for colour in counts}
+    stride = (w + 3) & ~3
     data = bytearray()
     for row in reversed(pixels):
-        line = bytearray()
-        for r, g, b in row:
-            line += bytes((b, g, r))
+        line = bytearray(index[colour] for colour in row)
         line += b"\0" * (stride - len(line))
         data += line
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
-    return header + info + bytes(data)
+    table = bytearray()
+    for r, g, b in palette + [(0, 0, 0)] * (256 - len(palette)):
+        table += bytes((b, g, r, 0))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    offset = 14 + len(info) + len(table)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    error = max(abs(palette[index[c]][i] - c[i]) for c in counts for i in range(3))
+    print(f"wizard_background.bmp: {len(counts)} colours in {len(palette)}, largest channel error {error}")
+    return header + info + bytes(table) + bytes(data)
 
 
 def icon_image(size):

@@ -12,8 +12,9 @@
 //     (932) or German (1252) translation keeps its characters.
 // What it refuses, with a reason: a table the changed database lacks, a
 // table whose columns differ, a text the code page cannot hold, a name too
-// long for a stream. Summary information streams (_Streams, _Storages) are
-// not compared; a transform cannot carry them.
+// long for a stream. The packages' own streams and storages (_Streams,
+// _Storages, an embedded cabinet among them) are not compared: a transform
+// made here does not carry them.
 //
 // Summary information of the transform:
 //   Title "Transform"; Template = the base's Template (platform;language);
