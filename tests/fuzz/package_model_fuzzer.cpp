@@ -76,11 +76,14 @@ public:
     // single-language one reports it (here: counts it) and reads empty too.
     std::wstring ReadPackageString(const std::wstring& name) override {
         const auto found = strings_.find(name);
+        const std::wstring value = found == strings_.end() ? std::wstring() : found->second;
+        if (name.starts_with(L"PACKAGE_CODE") || name == L"PACKAGECODE") {
+            lastPackageCode_ = value;
+        }
         if (found == strings_.end()) {
             missing += multiLanguage_ ? 0 : 1;
-            return {};
         }
-        return found->second;
+        return value;
     }
     const launcher::InstalledProductQuery& Products() const override { return products_; }
     support::FolderPath CommonDataFolder() override {
@@ -94,12 +97,18 @@ public:
         FUZZ_CHECK(folder.Text().size() == kCommonDataFolder.size() + 1 + 38);
         return {folder.Text() + L"\\package.msi"};
     }
+    bool PreparePackageFolder(const support::FolderPath&) override { return true; }
+    // The package file found is always the package's own: it carries the
+    // package code the record read last.
+    std::wstring PackageCodeOf(const std::wstring&) override { return lastPackageCode_; }
+    void DiscardFile(const std::wstring&) override { FUZZ_CHECK(false); }
 
     int missing = 0;
     int folderRequests = 0;
 
 private:
     const std::map<std::wstring, std::wstring>& strings_;
+    std::wstring lastPackageCode_;
     bool multiLanguage_;
     const FuzzProducts& products_;
 };
