@@ -2,6 +2,8 @@
 
 #include <msi.h>
 
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "engine/registry_key.h"
@@ -11,6 +13,7 @@ namespace engine {
 
 namespace {
 
+constexpr int kLogFailure = 2;
 constexpr int kLogDetail = 3;
 constexpr DWORD kIconCapacity = 260;
 constexpr DWORD kModulePathCapacity = 260;
@@ -145,14 +148,33 @@ private:
     bool oldWindows_ = false;
 };
 
+void LogActionFailure(const InstallerRegistryInputs& inputs, const char* reason) noexcept {
+    if (!inputs.log) {
+        return;
+    }
+    try {
+        std::wstring line = L"KOV (c): custom installer registry update failed: ";
+        for (const char* c = reason; *c != '\0'; ++c) {
+            line += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        }
+        inputs.log(kLogFailure, line + L"\r\n");
+    } catch (...) {
+        // No memory left even for the line: there is nothing more to tell.
+    }
+}
+
 } // namespace
 
 void UpdateInstallerRegistry(InstallerRegistryAction action,
                              const InstallerRegistryInputs& inputs) {
+    // Memory and file exceptions end the action; the entry may be left
+    // half-updated, so the log says so.
     try {
         Action(inputs).Run(action);
+    } catch (const std::exception& error) {
+        LogActionFailure(inputs, error.what());
     } catch (...) {
-        // Memory and file exceptions end the action silently.
+        LogActionFailure(inputs, "unknown error");
     }
 }
 
