@@ -23,12 +23,12 @@ public:
     explicit Action(const InstallerRegistryInputs& inputs) : in_(inputs) {}
 
     void Run(InstallerRegistryAction action) {
-        // Step 1.
+        // The registry paths, the language suffix and the product icon.
         uninstallKey_ = UninstallKeyPath(in_.productCode);
         productKey_ = ProductKeyPath(in_.productCode);
         suffix_ = LanguageSuffix(in_.multiLanguage, in_.languageEnglishName);
         icon_ = ProductIcon();
-        // Step 2.
+        // The launcher file; without it there is nothing to register.
         std::vector<wchar_t> path(kModulePathCapacity + 1, L'\0');
         const DWORD length =
             ::GetModuleFileNameW(in_.launcherModule, path.data(), kModulePathCapacity);
@@ -37,10 +37,10 @@ public:
             return;
         }
         launcher_ = path.data();
-        // Step 3.
+        // The Windows version and the path of the launcher copy.
         oldWindows_ = IsOldWindows(in_.windowsMajor, in_.windowsMinor);
         copy_ = LauncherCopyPath(in_.extractionFolder, launcher_);
-        // Step 4.
+        // The action itself.
         switch (action) {
         case InstallerRegistryAction::Perform:
             Log(L"KOV (c): perform custom installer registry\r\n");
