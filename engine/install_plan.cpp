@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "launcher/command_line.h"
+#include "support/text.h"
 
 namespace engine {
 
@@ -57,14 +58,14 @@ std::wstring LanguageFragment(const LanguageChoice& language) {
     if (!language.multiLanguage) {
         return {};
     }
-    return L"INSTALLER_LANGUAGE=\"" + language.code + L"\" ";
+    return support::MsiPropertyFragment(L"INSTALLER_LANGUAGE", language.code);
 }
 
 std::wstring TransformFragment(const LanguageChoice& language, const std::wstring& transformFile) {
     if (!language.multiLanguage || language.languageId == kEnglish || transformFile.empty()) {
         return {};
     }
-    return L"TRANSFORMS=\"" + transformFile + L"\" ";
+    return support::MsiPropertyFragment(L"TRANSFORMS", transformFile);
 }
 
 std::wstring InstallProperties(const PackageRequest& package, bool customSetup,
@@ -104,12 +105,17 @@ std::wstring RollBackProperties() {
     return std::wstring(kHideAllButProgress);
 }
 
+std::wstring CommandLinePropertyFragment(const std::wstring& item) {
+    const std::size_t equals = item.find(L'=');
+    if (equals == std::wstring::npos) {
+        return {};
+    }
+    return support::MsiPropertyFragment(item.substr(0, equals), item.substr(equals + 1));
+}
+
 std::wstring ComposeCommandLine(const CommandLineSettings& settings,
                                 const std::wstring& propertyString) {
     std::wstring line;
-    if (!settings.mifFile.empty()) {
-        line += L"/m " + settings.mifFile + L" ";
-    }
     if (settings.administrative) {
         line += kAdministrativeInstall;
     } else if (settings.remove) {
@@ -117,10 +123,12 @@ std::wstring ComposeCommandLine(const CommandLineSettings& settings,
     }
     line += kLauncherMarker;
     if (settings.propertiesResource) {
+        // The launcher's own resource, written by whoever built it as
+        // installer command-line text: passed as it is.
         line += *settings.propertiesResource + L" ";
     }
     for (const std::wstring& property : settings.properties) {
-        line += property + L" ";
+        line += CommandLinePropertyFragment(property);
     }
     line += propertyString;
     return line;
@@ -129,7 +137,6 @@ std::wstring ComposeCommandLine(const CommandLineSettings& settings,
 CommandLineSettings CommandLineSettingsFrom(const launcher::CSetupAppCommandLineInfo& commandLine,
                                             std::optional<std::wstring> propertiesResource) {
     CommandLineSettings settings;
-    settings.mifFile = commandLine.MifFileName();
     settings.administrative = commandLine.IsAdministrativeMode();
     settings.remove = commandLine.IsUninstallMode();
     settings.propertiesResource = std::move(propertiesResource);

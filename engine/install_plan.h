@@ -137,26 +137,35 @@ struct PackageRequest {
 
 // Command line of one installer call ----------------------------------------------------
 
-// The command-line settings every installer call carries.
+// The command-line settings every installer call carries. A status MIF
+// file (/m) is not among them: Windows Installer's programmatic interface
+// cannot write one, and the run sequence refuses /m <file> before any
+// installer call.
 struct CommandLineSettings {
-    std::wstring mifFile{};      // /m <file>; empty when not given
     bool administrative = false; // /a
     bool remove = false;         // /x (inverted while a roll-back runs)
     // The "PROPERTIES" resource: std::nullopt when the launcher carries none.
     // A multi-language launcher reads its 1033 copy and always has a text
     // (empty when that copy is missing), so a lone blank is sent then.
     std::optional<std::wstring> propertiesResource{};
-    std::vector<std::wstring> properties{}; // NAME=value, command-line order
+    // NAME=value as the command line gave them (value unquoted), in order.
+    std::vector<std::wstring> properties{};
 };
 
-// "/m <file> " when given; "ACTION=ADMIN " with /a, else "REMOVE=ALL " when
-// removing; "INSTALLEDFROMLAUNCHER=Yes "; the PROPERTIES text + " "; each
-// command-line property + " "; then `propertyString` unchanged.
+// One command-line property NAME=value as the fragment NAME="value" + " ",
+// the value quoted by support::QuoteMsiValue (inner double quotes doubled),
+// so that whatever the value holds stays that one property's value. Empty
+// for an item without "=".
+[[nodiscard]] std::wstring CommandLinePropertyFragment(const std::wstring& item);
+
+// "ACTION=ADMIN " with /a, else "REMOVE=ALL " when removing;
+// "INSTALLEDFROMLAUNCHER=Yes "; the PROPERTIES text + " " (as it is); the
+// fragment of each command-line property; then `propertyString` unchanged.
 [[nodiscard]] std::wstring ComposeCommandLine(const CommandLineSettings& settings,
                                               const std::wstring& propertyString);
 
-// The settings of a run as the parsed command line gives them (/m, /a, /x,
-// the properties); `propertiesResource` as read from the launcher.
+// The settings of a run as the parsed command line gives them (/a, /x, the
+// properties); `propertiesResource` as read from the launcher.
 [[nodiscard]] CommandLineSettings
 CommandLineSettingsFrom(const launcher::CSetupAppCommandLineInfo& commandLine,
                         std::optional<std::wstring> propertiesResource);

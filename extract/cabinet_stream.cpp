@@ -1,6 +1,7 @@
 #include "extract/cabinet_stream.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace extract {
 
@@ -76,13 +77,47 @@ long MemoryCabinetReader::Seek(long distance, int origin) {
     return static_cast<long>(position_);
 }
 
+bool IsDeviceName(const std::wstring& name) {
+    // Windows maps these names to devices whatever extension follows, and
+    // after dropping the blanks before that extension ("NUL .txt").
+    std::wstring base = name.substr(0, name.find(L'.'));
+    base.erase(base.find_last_not_of(L' ') + 1);
+    for (wchar_t& c : base) {
+        if (c >= L'a' && c <= L'z') {
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+        }
+    }
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$") {
+        return true;
+    }
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) {
+        return false;
+    }
+    const wchar_t digit = base[3];
+    // Superscript one, two and three count as digits here too.
+    return (digit >= L'0' && digit <= L'9') || digit == L'\x00B9' || digit == L'\x00B2' ||
+           digit == L'\x00B3';
+}
+
+bool IsSafeFileName(const std::wstring& name) {
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') {
+        // Windows drops a final dot or blank, so such a name would write a
+        // file of another name ("a.msi." becomes "a.msi"); "." and ".." too.
+        return false;
+    }
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wstring_view(L"<>\"|?*").find(c) != std::wstring_view::npos) {
+            return false;
+        }
+    }
+    return !IsDeviceName(name);
+}
+
 std::wstring CabinetEntryFileName(const std::wstring& nameInCabinet) {
     const std::size_t cut = nameInCabinet.find_last_of(L"\\/:");
     std::wstring name = cut == std::wstring::npos ? nameInCabinet : nameInCabinet.substr(cut + 1);
-    if (name == L"." || name == L"..") {
-        return {};
-    }
-    return name;
+    return IsSafeFileName(name) ? name : std::wstring{};
 }
 
 std::wstring ExtractionOutputPath(const std::wstring& folder, const std::wstring& nameInCabinet) {

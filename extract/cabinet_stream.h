@@ -97,11 +97,22 @@ private:
     std::array<std::unique_ptr<Record>, kCapacity> slots_{};
 };
 
+// A DOS device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$,
+// any letter case), also with an extension or blanks before it ("nul.txt",
+// "CON .msi"): opening such a name opens the device, not a file.
+[[nodiscard]] bool IsDeviceName(const std::wstring& name);
+
+// `name` (one path component) names a plain file in a folder: not empty,
+// not ending in a dot or a blank (Windows would drop them and write another
+// name), no control character or any of < > " | ? *, no device name.
+[[nodiscard]] bool IsSafeFileName(const std::wstring& name);
+
 // The name a file stored in a cabinet gets in the destination folder: its
 // last component, after any folder part ("sub\\a.msi" gives "a.msi"). Both
 // separators count, and so does a drive colon, so that no stored name can
-// reach outside the destination. Empty for a name that has no usable last
-// component ("", ".", "..", "sub\\").
+// reach outside the destination. Empty (the entry is refused: not written)
+// for a last component that is not IsSafeFileName ("", ".", "..", "sub\\",
+// "CON", "a.msi.").
 [[nodiscard]] std::wstring CabinetEntryFileName(const std::wstring& nameInCabinet);
 
 // Folder + "\\" + CabinetEntryFileName(name). Empty when the entry name is

@@ -9,6 +9,7 @@ add_library(launcher_spine_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/log_policy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/language_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/package_state.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/package_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_layout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_decisions.cpp)
 target_link_libraries(launcher_spine_core PUBLIC project_options support_core launcher_product_name)
@@ -34,6 +35,9 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/terminate_handler.cpp ${CMAKE_CURRENT_LIST_DIR}/library_errors.cpp
         ${CMAKE_SOURCE_DIR}/resources/setup.rc)
     target_include_directories(setup PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+    # It throws the library's errors: compiled with exception handling.
+    set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/library_errors.cpp PROPERTIES
+        COMPILE_OPTIONS "-fexceptions;-fasynchronous-unwind-tables")
     target_link_libraries(setup PRIVATE project_options launcher_spine_win)
     target_link_options(setup PRIVATE -municode)
     setup_release_program(setup)

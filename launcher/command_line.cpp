@@ -14,6 +14,12 @@ bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t';
 }
 
+// A property name stays one name on the installer command line: no blank,
+// tab, line break or double quote in it.
+bool IsPropertyName(const std::wstring& name) {
+    return name.find_first_of(L" \t\r\n\"") == std::wstring::npos;
+}
+
 // Case-insensitive "starts with" for the keyword tokens (TRANSFORMS=, lang=,
 // subPackages=); on a match `rest` receives the text after the keyword.
 bool StartsWithKeyword(const std::wstring& token, const wchar_t* keyword, std::wstring& rest) {
@@ -325,8 +331,11 @@ void CSetupAppCommandLineInfo::ParseNonSwitch(const std::wstring& token) {
     }
 }
 
-// Properties reach Windows Installer as NAME=value separated by blanks, so a
-// value with a blank must be quoted and an empty value is written "".
+// A property is kept as NAME=value with the value exactly as the argument
+// gave it (blanks and tabs around name and value trimmed). Quoting for
+// Windows Installer happens when the installer command line is composed
+// (engine::ComposeCommandLine), so that a value's own double quotes can be
+// doubled there and never end the value early or start another property.
 void CSetupAppCommandLineInfo::AddProperty(const std::wstring& token) {
     std::wstring name;
     std::wstring value;
@@ -336,9 +345,9 @@ void CSetupAppCommandLineInfo::AddProperty(const std::wstring& token) {
     }
     support::Trim(name, kBlanks);
     support::Trim(value, kBlanks);
-    if (name.empty()) {
-        // "=value" names no property; Windows Installer would refuse the
-        // whole property string.
+    if (name.empty() || !IsPropertyName(name)) {
+        // "=value" names no property, and a name with a blank or a quote
+        // would split into several on the installer command line.
         parseError_ = true;
         return;
     }
@@ -347,11 +356,6 @@ void CSetupAppCommandLineInfo::AddProperty(const std::wstring& token) {
     }
     if (name == L"ALLUSERS" && value == L"1") {
         allUsersGiven_ = true;
-    }
-    if (value.empty()) {
-        value = L"\"\"";
-    } else if (value.find(L' ') != std::wstring::npos && value[0] != L'"') {
-        value = L"\"" + value + L"\"";
     }
     properties_.push_back(name + L"=" + value);
 }

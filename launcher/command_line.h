@@ -99,7 +99,9 @@ public:
     [[nodiscard]] const std::wstring& Transforms() const { return transforms_; }
     [[nodiscard]] bool IsAllUsersGiven() const { return allUsersGiven_; }
     [[nodiscard]] bool IsFastOemGiven() const { return fastOemGiven_; }
-    // Normalised NAME=value items in command-line order. Mutable because the
+    // NAME=value items in command-line order, the value as given (only the
+    // blanks and tabs around name and value removed, not quoted: the
+    // installer command line quotes it). Mutable because the
     // service page removes the items its own properties replace.
     [[nodiscard]] const std::vector<std::wstring>& Properties() const { return properties_; }
     [[nodiscard]] std::vector<std::wstring>& Properties() { return properties_; }

@@ -30,17 +30,8 @@ std::pair<const std::uint8_t*, DWORD> ResourceBytes(HMODULE module, HRSRC found)
     return {static_cast<const std::uint8_t*>(data), ::SizeofResource(module, found)};
 }
 
-// Text up to the first NUL, bounded by the resource's size: a string stored
-// without its NUL must not make the reader run past the resource.
 std::wstring TextOf(std::pair<const std::uint8_t*, DWORD> bytes) {
-    if (bytes.first == nullptr) {
-        return {};
-    }
-    const auto* characters = reinterpret_cast<const wchar_t*>(bytes.first);
-    const std::size_t capacity = bytes.second / sizeof(wchar_t);
-    const std::size_t length =
-        static_cast<std::size_t>(std::find(characters, characters + capacity, L'\0') - characters);
-    return std::wstring(characters, length);
+    return StringResourceText(bytes.first, bytes.second);
 }
 
 } // namespace

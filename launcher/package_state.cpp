@@ -70,7 +70,9 @@ PackageState::PackageState(PackageSources& sources, const PackageResourceNames& 
 
     // The first record prepares the common data folder, whatever its code.
     const support::FolderPath commonDataFolder = sources.CommonDataFolder();
-    if (!packageCode_.empty()) {
+    // Only a GUID names a folder: any other text could reach outside the
+    // common data folder or name a device.
+    if (support::IsBracedGuid(packageCode_)) {
         extractionFolder_ = commonDataFolder;
         (void)extractionFolder_.Append(packageCode_);
         // A package folder left by an earlier run is used again when it

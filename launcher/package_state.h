@@ -110,8 +110,9 @@ public:
     // Holds one "%s"; empty for a legacy package.
     [[nodiscard]] const std::wstring& TransformPattern() const { return transformPattern_; }
     // Common data folder plus package code. Empty when the package code is
-    // empty, so that no clean-up can ever take the common data folder itself
-    // for a package folder.
+    // not a braced GUID (support::IsBracedGuid), so that no clean-up can
+    // ever take the common data folder itself, or any other place, for a
+    // package folder.
     [[nodiscard]] const support::FolderPath& ExtractionFolder() const { return extractionFolder_; }
     // Full path of the extracted .msi, empty until known.
     [[nodiscard]] const std::wstring& PackageFile() const { return packageFile_; }

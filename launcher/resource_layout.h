@@ -3,6 +3,8 @@
 // the reader over the module's resources is package_resources.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ struct RequiredResource {
 // its "OS" resource exists: German, else Spanish, else French, else
 // Japanese, else English. Languages count by their primary language.
 [[nodiscard]] int SingleLanguageFromOsLanguages(const std::vector<int>& osLanguages);
+
+// The text of a string resource of `size` bytes: UTF-16LE code units up to
+// the first NUL, never past the resource's end (a string stored without its
+// NUL ends with the resource; an odd last byte is ignored).
+[[nodiscard]] std::wstring StringResourceText(const std::uint8_t* bytes, std::size_t size);
 
 // The package count of the "PACKAGE_COUNT" text: leading decimal digits, 0
 // without digits.

@@ -8,6 +8,7 @@
 #include "launcher/help_text.h"
 #include "launcher/log_policy.h"
 #include "launcher/msi_product_query.h"
+#include "launcher/package_model.h"
 #include "launcher/resource_layout.h"
 #include "launcher/run_decisions.h"
 #include "support/encoding.h"
@@ -24,6 +25,7 @@ constexpr unsigned kStringAppTitle = 1;        // "%s - Installer Wizard"
 constexpr unsigned kStringResourceMissing = 2; // "The required resource %s is missing."
 constexpr unsigned kStringWindowsTooOld = 10;  // running system, minimum system
 constexpr unsigned kStringDirect2DMissing = 66;
+constexpr unsigned kStringMifNotSupported = 1400; // console error for /m <file>
 
 constexpr const wchar_t* kCommonDataSubfolder = L"Tarsyn";
 constexpr const wchar_t* kSelfDeleteBatchName = L"SelfDelete.bat";
@@ -193,8 +195,17 @@ void CSetupApp::RunValidation() {
     log_.Write(kLogDetail, L"Validation if all necessary resources have been compiled into setup.");
     const int packageCount = ParsePackageCount(ReadPackageString(kResourcePackageCount));
     std::wstring missing;
-    if (!ValidatePackageResources(resources_, packageCount, &missing)) {
+    bool valid = false;
+    if (packageCount > kMaxPackageCount) {
+        // Checked first: the list of required resources grows with the count.
+        log_.WriteFormat(kLogDetail, L"KOV (c): PACKAGE_COUNT %d is above the limit of %d.\r\n",
+                         packageCount, kMaxPackageCount);
+    } else if (!ValidatePackageResources(resources_, packageCount, &missing)) {
         log_.WriteFormat(kLogDetail, L"KOV (c): Missing resource %s.\r\n", missing.c_str());
+    } else {
+        valid = true;
+    }
+    if (!valid) {
         log_.Write(kLogErrors, L"Validation failed!");
         // Validation answers through the exit code alone.
         SetSetupError(kCodeInstallerCorrupted, 0, true);
@@ -239,6 +250,16 @@ void CSetupApp::RunChecksAndMainPath(const PropertyCheckResult& properties) {
         (void)WriteToConsole(L"\r\n" + properties.errorText + L"\r\n");
         return;
     }
+    if (!commandLine_.MifFileName().empty()) {
+        // Windows Installer's programmatic interface writes no status MIF
+        // file. Going on without it would leave a deployment tool waiting for
+        // a status that never comes, so the run ends before it changes
+        // anything, with Windows Installer's code for a bad command line.
+        (void)WriteToConsole(L"\r\n" + LoadSetupString(kStringMifNotSupported) + L"\r\n");
+        log_.Write(kLogErrors, L"KOV (c): The option /m (status MIF file) is not supported.\r\n");
+        SetSetupError(kInstallerInvalidCommandLine, kInstallerInvalidCommandLine, false);
+        return;
+    }
     if (checks != nullptr && checks->IsAnotherInstanceRunning(*this)) {
         log_.Write(kLogErrors, L"KOV (c): Setup already in progress.\r\n");
         SetSetupError(kCodeAlreadyRunning, 0, false);
@@ -258,6 +279,9 @@ void CSetupApp::RunMainPath() {
     SetAppName(LoadSetupString(kStringAppTitle, MasterProductName().c_str()));
 
     BuildPackages();
+    if (packages_.empty()) {
+        return; // the resources describe no usable package set
+    }
     RunForeignInstallDecision();
     if (error_.code == kCodeSuccess) {
         StartWizard(AppName());
@@ -266,60 +290,16 @@ void CSetupApp::RunMainPath() {
 
 void CSetupApp::BuildPackages() {
     log_.Write(kLogDetail, L"KOV (c): Reading package information.\r\n");
-    const int count = ReadPackageCount();
     Sources sources(*this);
     const SelectionModes modes{commandLine_.IsExtractMode(), commandLine_.IsReinstallMode(),
                                commandLine_.IsUninstallMode()};
-    if (count <= 0) {
-        log_.Write(kLogDetail, L"KOV (c): This is a legacy installer that doesn't contain package "
-                               L"information.\r\n");
-        legacy_ = true;
-        packages_.push_back(
-            std::make_unique<PackageState>(sources, LegacyPackageNames(), true, modes, false));
-        return;
-    }
-
-    log_.WriteFormat(kLogDetail, L"KOV (c): Installer contains %d packages.\r\n", count);
-    legacy_ = false;
-    for (int index = 0; index < count; ++index) {
-        const bool masterInstalled = index > 0 && packages_.front()->IsInstalled();
-        packages_.push_back(std::make_unique<PackageState>(sources, PackageNamesForIndex(index),
-                                                           index == 0, modes, masterInstalled));
-        const PackageState& package = *packages_.back();
-        log_.WriteFormat(kLogDetail, L"KOV (c): Initialized state for package %s.\r\n",
-                         package.ProductName().c_str());
-        if (package.PackageCode().empty()) {
-            (void)SetSetupResult(kCodeEmptyPackageCode);
-        }
-    }
-    ApplySubPackagePatterns();
-}
-
-void CSetupApp::ApplySubPackagePatterns() {
-    const std::vector<std::wstring> patterns = commandLine_.SubPackagePatterns();
-    if (patterns.empty()) {
-        return; // the preselection stands
-    }
-    for (std::size_t index = 1; index < packages_.size(); ++index) {
-        PackageState& package = *packages_[index];
-        const wchar_t* name = package.ProductName().c_str();
-        const SubPackageDecision decision = DecideSubPackage(package.ProductName(), patterns);
-        for (const std::wstring& pattern : decision.matchedPatterns) {
-            log_.WriteFormat(kLogDetail,
-                             L"KOV (c): Avoid skipping of sub-package %s due to pattern '%s'.\r\n",
-                             name, pattern.c_str());
-        }
-        if (decision.selected) {
-            log_.WriteFormat(
-                kLogDetail,
-                L"KOV (c): set default handling of package %s due to command line argument.\r\n",
-                name);
-        } else {
-            log_.WriteFormat(
-                kLogDetail,
-                L"KOV (c): skipped handling of package %s due to command line argument.\r\n", name);
-        }
-        package.SetSelected(decision.selected);
+    PackageModel model =
+        BuildPackageModel(sources, ReadPackageCount(), modes, commandLine_.SubPackagePatterns(),
+                          [this](int level, const std::wstring& line) { log_.Write(level, line); });
+    packages_ = std::move(model.packages);
+    legacy_ = model.legacy;
+    if (model.code != kCodeSuccess) {
+        (void)SetSetupResult(model.code);
     }
 }
 
@@ -422,11 +402,11 @@ void CSetupApp::WriteSelfDeleteBatch() {
 // --------------------------------------------------------- shared services
 
 void CSetupApp::QuitSetup(std::uint32_t code) {
+    // Only posted: a worker that calls this returns its own result, so that
+    // its stack unwinds and the page that started it can join it before the
+    // quit is taken.
     if (::PostThreadMessageW(ThreadId(), WM_QUIT, code, 0)) {
         quitPosted_.store(true);
-    }
-    if (!IsApplicationThread()) {
-        ::ExitThread(code);
     }
 }
 

@@ -88,9 +88,9 @@ public:
     CSetupApp(HMODULE module, const std::wstring& arguments, SetupComponents components);
     ~CSetupApp() override;
 
-    // Sends WM_QUIT with `code` to the application thread; a caller on
-    // another thread is then ended with exit code `code` (such a thread must
-    // be a plain Win32 thread holding no resources that need unwinding).
+    // Posts WM_QUIT with `code` to the application thread and returns, on
+    // any thread. A worker thread that calls it must then return from its
+    // body; the page that started it joins it before the quit is taken.
     void QuitSetup(std::uint32_t code);
 
     // The error record -------------------------------------------------------
@@ -168,7 +168,6 @@ private:
     [[nodiscard]] bool PassesEnvironmentCheck(int step);
     void RunMainPath();
     void BuildPackages();
-    void ApplySubPackagePatterns();
     void RunForeignInstallDecision();
     void StartWizard(const std::wstring& title);
     [[nodiscard]] int ReadPackageCount() const;

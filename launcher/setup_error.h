@@ -25,6 +25,11 @@ inline constexpr std::uint32_t kCode64BitOn32Bit = 10;
 inline constexpr std::uint32_t kCodeDiskFull = 11;
 inline constexpr std::uint32_t kCodeEmptyPackageCode = 13;
 
+// Windows Installer's "invalid command line": stored unchanged (also as the
+// detail, so that the log names it) when the command line asks for something
+// the launcher cannot pass on, such as a status MIF file (/m <file>).
+inline constexpr std::uint32_t kInstallerInvalidCommandLine = 1639;
+
 // The exit code a thread returns after storing a failure (Windows Installer's
 // "fatal error during installation").
 inline constexpr std::uint32_t kThreadFailureExitCode = 1603;

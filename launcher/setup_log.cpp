@@ -21,6 +21,7 @@ std::atomic<SetupLog*> processLog{nullptr};
 } // namespace
 
 SetupLog::~SetupLog() {
+    support::CriticalSectionLock hold(lock_);
     if (file_.valid()) {
         ::FlushFileBuffers(file_.get());
     }
@@ -28,6 +29,7 @@ SetupLog::~SetupLog() {
 
 void SetupLog::Open(const std::wstring& fileName, int logLevel, std::uint32_t logMode,
                     std::uint32_t logAttributes) {
+    support::CriticalSectionLock hold(lock_);
     fileName_ = fileName;
     level_ = logLevel;
     logMode_ = logMode;
@@ -47,7 +49,17 @@ void SetupLog::OpenFile(bool keepExisting) {
     }
 }
 
+bool SetupLog::IsOpen() const {
+    support::CriticalSectionLock hold(lock_);
+    return file_.valid();
+}
+
 void SetupLog::Write(int level, const std::wstring& line) {
+    support::CriticalSectionLock hold(lock_);
+    WriteLocked(level, line);
+}
+
+void SetupLog::WriteLocked(int level, const std::wstring& line) {
     if (!file_.valid() || !IsWrittenAt(level, level_) || line.empty()) {
         return;
     }
@@ -70,8 +82,9 @@ void SetupLog::WriteFormat(int level, const wchar_t* format, ...) {
 }
 
 void SetupLog::Suspend() {
+    support::CriticalSectionLock hold(lock_);
     if (file_.valid()) {
-        Write(kLogErrors, L"\r\n");
+        WriteLocked(kLogErrors, L"\r\n");
         ::FlushFileBuffers(file_.get());
         file_.reset();
     }
@@ -85,6 +98,7 @@ void SetupLog::Suspend() {
 }
 
 void SetupLog::Resume() {
+    support::CriticalSectionLock hold(lock_);
     if (!file_.valid() && !fileName_.empty()) {
         OpenFile(true);
     }

@@ -2,8 +2,10 @@
 // Windows Installer's own log. Windows build only.
 //
 // Format: UTF-16LE without a byte-order mark, one write and one flush per
-// line, so that lines from different threads never interleave within a
-// line and nothing is lost when the process ends abruptly. Around every
+// line, so that nothing is lost when the process ends abruptly. The
+// application thread and a worker thread may write at the same time: every
+// use of the file handle (write, suspend, resume) holds one lock, so lines
+// never interleave and no write meets a handle being closed. Around every
 // Windows Installer call the file is closed (SuspendSetupLog), Windows
 // Installer appends to it, and the launcher reopens it (ResumeSetupLog).
 //
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/critical_section.h"
 #include "support/win_handle.h"
 
 namespace launcher {
@@ -33,7 +36,7 @@ public:
     void Open(const std::wstring& fileName, int logLevel, std::uint32_t logMode,
               std::uint32_t logAttributes);
 
-    [[nodiscard]] bool IsOpen() const { return file_.valid(); }
+    [[nodiscard]] bool IsOpen() const;
     [[nodiscard]] int Level() const { return level_; }
     [[nodiscard]] const std::wstring& FileName() const { return fileName_; }
 
@@ -55,8 +58,11 @@ public:
     void Resume();
 
 private:
+    // Callers hold lock_.
     void OpenFile(bool keepExisting);
+    void WriteLocked(int level, const std::wstring& line);
 
+    mutable support::CriticalSection lock_;
     support::UniqueFile file_;
     std::wstring fileName_;
     int level_ = 0;

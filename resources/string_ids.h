@@ -119,6 +119,7 @@ inline constexpr unsigned kStrHelpWordMifFile = 1076;    // placeholder after /m
 // Console: command-line properties
 inline constexpr unsigned kStrUnknownProperty = 1277;   // %s = property name
 inline constexpr unsigned kStrPortMustBeNumeric = 1310; // %s = property name
+inline constexpr unsigned kStrMifNotSupported = 1400;   // console error for /m <file>
 
 // Console help: server properties (placeholder / description pairs, then group headings)
 inline constexpr unsigned kStrHelpProperties = 1262;   // heading of the property groups
@@ -269,7 +270,7 @@ inline constexpr unsigned kAllStringIds[] = {
     1274, 1275, 1276, 1277, 1278, 1280, 1281, 1282, 1283, 1284, 1285, 1286, 1287, 1290, 1291, 1292,
     1293, 1294, 1295, 1296, 1297, 1298, 1299, 1300, 1301, 1302, 1304, 1308, 1309, 1310, 1311, 1312,
     1313, 1314, 1315, 1324, 1325, 1326, 1334, 1335, 1336, 1337, 1338, 1339, 1340, 1341, 1342,
-    1390, 1391,
+    1390, 1391, 1400,
 };
 // clang-format on
 

@@ -447,6 +447,27 @@ TextList SplitAnyOf(const std::wstring& text, const std::wstring& set, bool skip
     return pieces;
 }
 
+// Identifiers -------------------------------------------------------------------
+
+bool IsBracedGuid(const std::wstring& text) {
+    constexpr std::size_t kLength = 38;
+    if (text.size() != kLength || text.front() != L'{' || text.back() != L'}') {
+        return false;
+    }
+    for (std::size_t i = 1; i + 1 < kLength; ++i) {
+        const wchar_t c = text[i];
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (c != L'-') {
+                return false;
+            }
+        } else if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') ||
+                     (c >= L'A' && c <= L'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Installer property values ---------------------------------------------------
 
 std::wstring QuoteMsiValue(const std::wstring& value) {

@@ -105,6 +105,12 @@ bool SplitAtLastOf(const std::wstring& text, const std::wstring& set, std::wstri
 [[nodiscard]] TextList SplitAnyOf(const std::wstring& text, const std::wstring& set,
                                   bool skipEmpty);
 
+// Identifiers -------------------------------------------------------------------
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with hexadecimal digits of either
+// letter case: 38 characters, nothing before or after.
+[[nodiscard]] bool IsBracedGuid(const std::wstring& text);
+
 // Installer property values ---------------------------------------------------
 
 // `value` as a quoted Windows Installer property value: enclosed in double

@@ -21,7 +21,11 @@ constexpr DWORD kWaitMilliseconds = 50;
 UnpackWizardPage::UnpackWizardPage(CWizardDialog& wizard, const PageSettings& settings)
     : WizardPageBase(wizard, L"UnpackMSIFromEXE"), settings_(settings) {}
 
-UnpackWizardPage::~UnpackWizardPage() = default;
+UnpackWizardPage::~UnpackWizardPage() {
+    // The worker member goes first and joins its thread; the flag makes the
+    // extraction stop at its next check instead of running to the end.
+    cancel_ = true;
+}
 
 void UnpackWizardPage::CreateControls(HWND parent, int width, int) {
     CWizardDialog& wizard = Wizard();

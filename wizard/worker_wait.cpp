@@ -26,16 +26,33 @@ void RemoveMessage(const MSG& waiting) {
 }
 
 // Dispatches what is queued without waiting for more. False when the quit
-// message came; it is posted again for the caller's modal loop.
+// message came (it is consumed; EndOnQuit passes it on).
 bool PumpWaitingMessages(WizardContext& app) {
     MSG message{};
     while (MessageWaiting(message)) {
         if (!app.PumpMessage()) {
-            ::PostQuitMessage(0);
             return false;
         }
     }
     return true;
+}
+
+// The quit message ends the wizard, and with it the page that owns the
+// worker: stop the worker, wait for it, and pass the quit on.
+WorkerWaitEnd EndOnQuit(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel) {
+    LogDetail(app, L"Received 'quit' message");
+    cancel = true;
+    if (worker.IsRunning()) {
+        worker.Join();
+        LogDetail(app, L"Worker-thread stopped");
+    }
+    worker.Close();
+    if (app.Error().code == launcher::kCodeSuccess) {
+        // The run was cut short: it must not end as a success.
+        app.SetError(launcher::FailureRecord(launcher::kCodeUserCancelled));
+    }
+    ::PostQuitMessage(0);
+    return WorkerWaitEnd::Quit;
 }
 
 } // namespace
@@ -46,7 +63,9 @@ struct WorkerThread::Launch {
     Body body;
 };
 
-WorkerThread::~WorkerThread() = default;
+WorkerThread::~WorkerThread() {
+    Join();
+}
 
 bool WorkerThread::Start(WizardContext& app, Body body, const std::wstring& logName) {
     auto launch = std::make_unique<Launch>(Launch{&app, std::move(body)});
@@ -79,6 +98,24 @@ void WorkerThread::Close() {
     handle_.reset();
 }
 
+void WorkerThread::Join() {
+    const HANDLE handle = handle_.get();
+    if (handle == nullptr) {
+        return;
+    }
+    for (;;) {
+        const DWORD waited =
+            ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (waited != WAIT_OBJECT_0 + 1) {
+            break; // ended, or the wait itself failed
+        }
+        // Peeking delivers the sent messages; nothing is removed.
+        MSG message{};
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    handle_.reset();
+}
+
 WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel,
                                 const WorkerWaitOptions& options) {
     MSG message{};
@@ -92,9 +129,7 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
             } else if (options.takeMessage && options.takeMessage(message)) {
                 RemoveMessage(message);
             } else if (!app.PumpMessage()) {
-                LogDetail(app, L"Received 'quit' message");
-                ::PostQuitMessage(0);
-                return WorkerWaitEnd::Quit;
+                return EndOnQuit(app, worker, cancel);
             }
         }
         if (worker.Handle() == nullptr ||
@@ -107,7 +142,7 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
     // The worker's last posted messages (the final progress) still arrive;
     // a visible wizard then stays for a moment so that the user sees them.
     if (!PumpWaitingMessages(app)) {
-        return WorkerWaitEnd::Quit;
+        return EndOnQuit(app, worker, cancel);
     }
     if (options.lingerAfterEnd) {
         LogDetail(app, L"Showing the finished progress");
@@ -115,7 +150,7 @@ WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::a
         while (::GetTickCount() - stopped <= kDrainMilliseconds) {
             ::Sleep(kDrainPauseMilliseconds);
             if (!PumpWaitingMessages(app)) {
-                return WorkerWaitEnd::Quit;
+                return EndOnQuit(app, worker, cancel);
             }
         }
     }
@@ -139,20 +174,8 @@ bool WorkerQueryCancel(CWizardDialog& wizard, WorkerThread& worker, std::atomic<
     // Blocks the UI thread until the worker ends, but still answers what
     // other threads send to its windows (a progress bar's range, say), which
     // the worker may be waiting for.
-    const HANDLE handle = worker.Handle();
-    for (;;) {
-        const DWORD waited =
-            ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (waited == WAIT_OBJECT_0) {
-            wizard.App().WriteLog(launcher::kLogDetail, L"KOV (c): Worker-thread stopped\r\n");
-            break;
-        }
-        if (waited != WAIT_OBJECT_0 + 1) {
-            break;
-        }
-        MSG message{};
-        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    worker.Join();
+    wizard.App().WriteLog(launcher::kLogDetail, L"KOV (c): Worker-thread stopped\r\n");
     return false;
 }
 

@@ -25,12 +25,16 @@ class CWizardDialog;
 // One worker thread of a page. The body returns the worker's code (0 for
 // success, 3 when it stopped because of the cancel flag, others as the
 // page decides); the thread stores it with SetSetupResult and exits with
-// 1603 for a failure, 0 otherwise.
+// 1603 for a failure, 0 otherwise. A body always returns: nothing ends the
+// thread from under it, so the page that owns the object can rely on the
+// join.
 class WorkerThread {
 public:
     using Body = std::function<std::uint32_t()>;
 
     WorkerThread() = default;
+    // Joins the thread (see Join): the body uses its page, which must not
+    // go away while it runs.
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -45,6 +49,11 @@ public:
     [[nodiscard]] HANDLE Handle() const { return handle_.get(); }
     // Destroys the thread object (the thread must have ended).
     void Close();
+    // Waits until the thread has ended, answering meanwhile the messages
+    // other threads send to the calling thread's windows (a worker blocked
+    // in a synchronous send would otherwise never end); posted messages stay
+    // queued. Then destroys the thread object. Nothing happens without one.
+    void Join();
 
 private:
     struct Launch;
@@ -56,8 +65,9 @@ private:
 // How the wait loop ended.
 enum class WorkerWaitEnd {
     Finished, // the worker ended and its thread object is destroyed
-    Quit,     // the quit message arrived: it was posted again (code 0) and
-              // the page must return from its Activate at once
+    Quit,     // the quit message arrived: the cancel flag was set, the worker
+              // joined, the quit posted again (code 0); the page must return
+              // from its Activate at once
 };
 
 struct WorkerWaitOptions {
@@ -77,7 +87,11 @@ struct WorkerWaitOptions {
 // messages already queued are pumped; with `lingerAfterEnd` the queue is then
 // pumped until more than 999 ms have passed (logged as "Showing the finished
 // progress"). Then the thread object is destroyed and, when `cancel` is set,
-// code 3 (detail 0, not reported) is stored in the error record.
+// code 3 (detail 0, not reported) is stored in the error record. A quit
+// message taken at any point sets `cancel` and joins the worker before the
+// loop returns Quit, so that neither the page nor the clean-up at exit runs
+// while the worker still writes; a run that was still a success then records
+// code 3.
 WorkerWaitEnd RunWorkerWaitLoop(WizardContext& app, WorkerThread& worker, std::atomic<bool>& cancel,
                                 const WorkerWaitOptions& options);
 

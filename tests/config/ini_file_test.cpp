@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -131,23 +132,37 @@ TEST(IniFile, RepeatedKeyKeepsFirstPositionAndTakesLastValue) {
     EXPECT_EQ(entries[1].key, L"b");
 }
 
-// The shortest of a few loads of a value continued over `lines` lines, so
-// that a pause of the machine in one load does not count.
-std::chrono::steady_clock::duration ShortestLoadOfContinuedValue(int lines) {
+// A value continued over `lines` lines, with the entry after it.
+std::string ContinuedValue(int lines) {
     std::string content = "[S]\nk=0\n";
     for (int i = 0; i < lines; ++i) {
         content += "x\n";
     }
     content += "next=1\n";
-    auto shortest = std::chrono::steady_clock::duration::max();
-    for (int round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto file = ZEDEIniFile::FromBytes(content);
-        shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
-        EXPECT_EQ(file.GetValue(L"S::k").size(), 1u + static_cast<std::size_t>(lines) * 4u);
-        EXPECT_EQ(file.GetValue(L"S::next"), L"1");
-    }
-    return shortest;
+    return content;
+}
+
+// The time the loads are measured in: the process's CPU time where the C
+// library counts it (POSIX), so that waiting for a busy machine's processor
+// does not count; elsewhere (the Windows C library's clock() counts wall
+// time) the steady clock.
+std::chrono::steady_clock::duration Now() {
+#ifdef _WIN32
+    return std::chrono::steady_clock::now().time_since_epoch();
+#else
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(std::clock()) / CLOCKS_PER_SEC));
+#endif
+}
+
+// How long one load of `content` takes; checks what it loaded.
+std::chrono::steady_clock::duration TimedLoad(const std::string& content, int lines) {
+    const auto start = Now();
+    const auto file = ZEDEIniFile::FromBytes(content);
+    const auto elapsed = Now() - start;
+    EXPECT_EQ(file.GetValue(L"S::k").size(), 1u + static_cast<std::size_t>(lines) * 4u);
+    EXPECT_EQ(file.GetValue(L"S::next"), L"1");
+    return elapsed;
 }
 
 TEST(IniFile, LongContinuedValueLoadsInLinearTime) {
@@ -155,16 +170,31 @@ TEST(IniFile, LongContinuedValueLoadsInLinearTime) {
     // load quadratic: four times the lines, sixteen times the time. The
     // reader builds the value once, so four times the lines stays well below
     // eight times the time. A ratio holds under sanitizers and on a slow
-    // machine, where a fixed limit does not. Below some 50000 lines the
-    // allocator's warm-up distorts the ratio (seen under Wine), so the
-    // smaller run is already large.
-    const auto small = ShortestLoadOfContinuedValue(100000);
-    const auto large = ShortestLoadOfContinuedValue(400000);
+    // machine, where a fixed limit does not. The two sizes take turns and
+    // each keeps its shortest load, so that a busy moment of the machine
+    // slows neither alone. Below some 50000 lines the allocator's warm-up
+    // distorts the ratio (seen under Wine), so the smaller size is large.
+    // A quadratic reader needs tens of seconds for one round: the rounds
+    // stop after 10 s, so that it fails by its ratio, not by a timeout.
+    constexpr int kSmall = 50000;
+    constexpr int kLarge = 4 * kSmall;
+    const std::string smallContent = ContinuedValue(kSmall);
+    const std::string largeContent = ContinuedValue(kLarge);
+    auto small = std::chrono::steady_clock::duration::max();
+    auto large = std::chrono::steady_clock::duration::max();
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; round < 5 && (round == 0 || std::chrono::steady_clock::now() < stop);
+         ++round) {
+        small = std::min(small, TimedLoad(smallContent, kSmall));
+        large = std::min(large, TimedLoad(largeContent, kLarge));
+    }
     const auto floor = std::chrono::microseconds(200); // below that, timer noise
     EXPECT_LT(large, 8 * std::max<std::chrono::steady_clock::duration>(small, floor))
-        << "100000 lines: " << std::chrono::duration_cast<std::chrono::microseconds>(small).count()
-        << " us, 400000 lines: "
-        << std::chrono::duration_cast<std::chrono::microseconds>(large).count() << " us";
+        << kSmall
+        << " lines: " << std::chrono::duration_cast<std::chrono::microseconds>(small).count()
+        << " us, " << kLarge
+        << " lines: " << std::chrono::duration_cast<std::chrono::microseconds>(large).count()
+        << " us";
 }
 
 // In-memory update -------------------------------------------------------------------

@@ -56,3 +56,26 @@ if(WIN32)
     set_tests_properties(e2e_command_line_transforms_test PROPERTIES RESOURCE_LOCK msi
         TIMEOUT 600)
 endif()
+
+# What reaches the launcher from outside, end to end: property values on the
+# command line, refused options and damaged resources, and a run interrupted
+# during the extraction of a large package (made at build time from
+# recorder-a by make-large-recorder.sh).
+if(WIN32)
+    find_program(SETUP_MSIBUILD msibuild REQUIRED)
+    set(_large_recorder ${CMAKE_BINARY_DIR}/fixtures/large-recorder-a.msi)
+    add_custom_command(OUTPUT ${_large_recorder}
+        COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-large-recorder.sh ${SETUP_MSIBUILD}
+            ${CMAKE_BINARY_DIR}/fixtures/recorder-a.msi ${_large_recorder} 80
+        DEPENDS ${CMAKE_BINARY_DIR}/fixtures/recorder-a.msi
+            ${CMAKE_CURRENT_LIST_DIR}/make-large-recorder.sh
+        COMMENT "Large recorder package for interrupted extractions"
+        VERBATIM)
+    add_custom_target(large_recorder_fixture DEPENDS ${_large_recorder})
+    setup_add_test(e2e_quiet_input_test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_input_wine_test.cpp
+        LIBS test_support
+        LABELS e2e)
+    add_dependencies(e2e_quiet_input_test large_recorder_fixture)
+    set_tests_properties(e2e_quiet_input_test PROPERTIES RESOURCE_LOCK msi TIMEOUT 900)
+endif()

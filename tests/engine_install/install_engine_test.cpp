@@ -262,11 +262,11 @@ TEST(InstallSequence, FailedInstallRemovesTheEarlierPackagesInReverseOrder) {
     EXPECT_EQ(sequence.Run(), 1603u);
     EXPECT_EQ(host.InstallerCalls(),
               (std::vector<std::wstring>{
-                  L"install 0: " + kMarker + L"FOO=1 " + kSet + kFinish,
-                  L"install 1: " + kMarker + L"FOO=1 " + kSet + kProgress,
-                  L"install 2: " + kMarker + L"FOO=1 " + kSet + kProgress,
-                  L"install 1: REMOVE=ALL " + kMarker + L"FOO=1 " + kProgress,
-                  L"install 0: REMOVE=ALL " + kMarker + L"FOO=1 " + kProgress,
+                  L"install 0: " + kMarker + L"FOO=\"1\" " + kSet + kFinish,
+                  L"install 1: " + kMarker + L"FOO=\"1\" " + kSet + kProgress,
+                  L"install 2: " + kMarker + L"FOO=\"1\" " + kSet + kProgress,
+                  L"install 1: REMOVE=ALL " + kMarker + L"FOO=\"1\" " + kProgress,
+                  L"install 0: REMOVE=ALL " + kMarker + L"FOO=\"1\" " + kProgress,
               }));
     EXPECT_EQ(host.onMachine, (std::vector<bool>{false, false, false}));
     // No registration after a failed install; the outcome is reported by
@@ -280,7 +280,7 @@ TEST(InstallSequence, FailedInstallRemovesTheEarlierPackagesInReverseOrder) {
                                                L"2 KOV (c): Rolling back product P0\r\n"}));
     // The remove switch is back: a further run of a package installs it.
     EXPECT_EQ(sequence.RunPackage(0, L""), 0u);
-    EXPECT_EQ(host.calls.back(), L"install 0: " + kMarker + L"FOO=1 ");
+    EXPECT_EQ(host.calls.back(), L"install 0: " + kMarker + L"FOO=\"1\" ");
 }
 
 TEST(InstallSequence, RollBackSkipsUnselectedPackagesAndResultsDoNotMatter) {

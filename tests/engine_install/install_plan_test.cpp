@@ -8,6 +8,7 @@
 
 #include "engine/install_plan.h"
 #include "launcher/command_line.h"
+#include "tests/support/msi_property_reader.h"
 
 namespace engine {
 namespace {
@@ -193,9 +194,6 @@ TEST(ComposeCommandLine, FragmentsInTheirOrder) {
     };
     const std::vector<Case> cases = {
         {"nothing given", {}, L"INSTALLEDFROMLAUNCHER=Yes " + p},
-        {"status file",
-         {.mifFile = L"C:\\out\\status.mif"},
-         L"/m C:\\out\\status.mif INSTALLEDFROMLAUNCHER=Yes " + p},
         {"administrative install wins over removal",
          {.administrative = true, .remove = true},
          L"ACTION=ADMIN INSTALLEDFROMLAUNCHER=Yes " + p},
@@ -207,11 +205,11 @@ TEST(ComposeCommandLine, FragmentsInTheirOrder) {
          {.propertiesResource = L""},
          L"INSTALLEDFROMLAUNCHER=Yes  " + p},
         {"command-line properties in order",
-         {.properties = {L"SN_Cluster_Role=Master", L"FOO=\"a b\""}},
-         L"INSTALLEDFROMLAUNCHER=Yes SN_Cluster_Role=Master FOO=\"a b\" " + p},
+         {.properties = {L"SN_Cluster_Role=Master", L"FOO=a b"}},
+         L"INSTALLEDFROMLAUNCHER=Yes SN_Cluster_Role=\"Master\" FOO=\"a b\" " + p},
         {"everything",
-         {L"s.mif", false, true, L"TEST_EXTRA=1", {L"FOO=2"}},
-         L"/m s.mif REMOVE=ALL INSTALLEDFROMLAUNCHER=Yes TEST_EXTRA=1 FOO=2 " + p},
+         {false, true, L"TEST_EXTRA=1", {L"FOO=2"}},
+         L"REMOVE=ALL INSTALLEDFROMLAUNCHER=Yes TEST_EXTRA=1 FOO=\"2\" " + p},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComposeCommandLine(c.settings, p), c.expected) << c.name;
@@ -221,10 +219,50 @@ TEST(ComposeCommandLine, FragmentsInTheirOrder) {
 
 TEST(ComposeCommandLine, SettingsComeFromTheParsedCommandLine) {
     launcher::CSetupAppCommandLineInfo commandLine;
-    commandLine.ParseArguments({L"/x", L"/m", L"status.mif", L"FOO=1", L"/qn"});
+    commandLine.ParseArguments({L"/x", L"FOO=1", L"/qn"});
     const CommandLineSettings settings = CommandLineSettingsFrom(commandLine, std::nullopt);
     EXPECT_EQ(ComposeCommandLine(settings, L""),
-              L"/m status.mif REMOVE=ALL INSTALLEDFROMLAUNCHER=Yes FOO=1 ");
+              L"REMOVE=ALL INSTALLEDFROMLAUNCHER=Yes FOO=\"1\" ");
+}
+
+// Whatever a command-line value holds, Windows Installer reads back exactly
+// that value for that property, and no other property appears: the argument
+// goes through the parser and the composition, and the composed line is read
+// the way msiexec reads it.
+TEST(ComposeCommandLine, CommandLineValuesReachTheInstallerUnchanged) {
+    const std::wstring values[] = {
+        L"a\" BAR=\"1",
+        L"\"unbalanced",
+        L"tab\there",
+        L"two  blanks",
+        L"",
+        L"\"\"",
+        L"ends with \"",
+        L"C:\\Program Files\\",
+        L"\x00e4\x00f6 \x65e5\x672c",
+        L"x\" INSTALLEDFROMLAUNCHER=\"No",
+    };
+    for (const std::wstring& value : values) {
+        launcher::CSetupAppCommandLineInfo commandLine;
+        commandLine.ParseArguments({L"FOO=" + value, L"/qn"});
+        ASSERT_FALSE(commandLine.HasParseError());
+        const CommandLineSettings settings = CommandLineSettingsFrom(commandLine, std::nullopt);
+        const std::wstring line = ComposeCommandLine(settings, L"HAS_SUB_PACKAGES=\"Yes\" ");
+        // The parser trims blanks and tabs at both ends of a value.
+        std::wstring trimmed = value;
+        trimmed.erase(0, trimmed.find_first_not_of(L" \t"));
+        trimmed.erase(trimmed.find_last_not_of(L" \t") + 1);
+        const testsupport::MsiProperties expected = {
+            {L"INSTALLEDFROMLAUNCHER", L"Yes"}, {L"FOO", trimmed}, {L"HAS_SUB_PACKAGES", L"Yes"}};
+        EXPECT_EQ(testsupport::ReadMsiProperties(line), expected) << testing::PrintToString(line);
+    }
+}
+
+TEST(CommandLinePropertyFragment, QuotesTheValueAndKeepsTheName) {
+    EXPECT_EQ(CommandLinePropertyFragment(L"Name=a\"b"), L"Name=\"a\"\"b\" ");
+    EXPECT_EQ(CommandLinePropertyFragment(L"A=b=c"), L"A=\"b=c\" ");
+    EXPECT_EQ(CommandLinePropertyFragment(L"EMPTY="), L"EMPTY=\"\" ");
+    EXPECT_EQ(CommandLinePropertyFragment(L"no equals"), L"");
 }
 
 TEST(UserMessageStyle, OnlyUserMessagesAreShownByTheLauncher) {

@@ -293,7 +293,30 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{L"C:\\D\\", L"a.msi", L"C:\\D\\a.msi"},
                     NameCase{L"C:\\D", L"..\\..\\Windows\\a.dll", L"C:\\D\\a.dll"},
                     NameCase{L"C:\\D", L"C:a.msi", L"C:\\D\\a.msi"}, NameCase{L"C:\\D", L"..", L""},
-                    NameCase{L"C:\\D", L"sub\\", L""}, NameCase{L"C:\\D", L"", L""}));
+                    NameCase{L"C:\\D", L"sub\\", L""}, NameCase{L"C:\\D", L"", L""},
+                    // Names that would open a device or write another file
+                    // than the one named are refused, not written.
+                    NameCase{L"C:\\D", L"CON", L""}, NameCase{L"C:\\D", L"sub\\nul.msi", L""},
+                    NameCase{L"C:\\D", L"a.msi.", L""}, NameCase{L"C:\\D", L"a.msi ", L""},
+                    NameCase{L"C:\\D", L"a\tb", L""}, NameCase{L"C:\\D", L"a?.msi", L""}));
+
+// Device names are found in every letter case and with any extension; names
+// that merely begin like one are plain files.
+TEST(OutputPath, DeviceNamesAndTheirLookAlikes) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"CON", true},          {L"con", true},        {L"Prn.txt", true},
+        {L"AUX", true},          {L"nul.tar.gz", true}, {L"NUL .msi", true},
+        {L"COM1", true},         {L"lpt9.msi", true},   {L"COM0", true},
+        {L"COM\x00B9", true},    {L"CONIN$", true},     {L"conout$.log", true},
+        {L"CONSOLE", false},     {L"NULL.msi", false},  {L"COM10", false},
+        {L"LPT", false},         {L"xCON", false},      {L"a.con", false},
+        {L"Package.msi", false}, {L"COMA", false},
+    };
+    for (const auto& [name, device] : cases) {
+        EXPECT_EQ(IsDeviceName(name), device) << testing::PrintToString(std::wstring(name));
+        EXPECT_EQ(IsSafeFileName(name), !device) << testing::PrintToString(std::wstring(name));
+    }
+}
 
 TEST(OutputPath, TooLongPathsAreRefusedNotShortened) {
     const std::wstring folder = L"C:\\" + std::wstring(247, L'f');                // 250 characters

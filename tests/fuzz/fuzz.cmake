@@ -1,17 +1,28 @@
-# The fuzz targets of the configuration-file readers. The fuzzing itself runs
-# in its own clang build (scripts/fuzz.sh); here, on the host, each target is
-# built with a small driver and replays the seed corpus, so that the targets
-# keep building and the seeds keep passing under the sanitizers.
+# The fuzz targets: the configuration-file readers, the command line with the
+# help and the installer command line, and the package model. The fuzzing
+# itself runs in its own clang build (scripts/fuzz.sh); here, on the host,
+# each target is built with a small driver and replays its seed corpus, so
+# that the targets keep building and the seeds keep passing under the
+# sanitizers.
 if(NOT WIN32)
-    foreach(_reader ini_file xml_ini_file)
-        add_executable(fuzz_${_reader}_replay
-            ${CMAKE_CURRENT_LIST_DIR}/${_reader}_fuzzer.cpp
+    # target name, source stem, corpus folder, libraries
+    set(_fuzz_targets
+        "ini_file|ini_file_fuzzer|ini|support_config_files"
+        "xml_ini_file|xml_ini_file_fuzzer|xml|support_config_files"
+        "command_line|command_line_fuzzer|command_line|engine_install_plan"
+        "package_model|package_model_fuzzer|package_model|launcher_spine_core")
+    foreach(_entry IN LISTS _fuzz_targets)
+        string(REPLACE "|" ";" _fields "${_entry}")
+        list(GET _fields 0 _name)
+        list(GET _fields 1 _source)
+        list(GET _fields 2 _corpus)
+        list(GET _fields 3 _library)
+        add_executable(fuzz_${_name}_replay
+            ${CMAKE_CURRENT_LIST_DIR}/${_source}.cpp
             ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
-        target_link_libraries(fuzz_${_reader}_replay PRIVATE support_config_files project_options)
+        target_link_libraries(fuzz_${_name}_replay PRIVATE ${_library} project_options)
+        file(GLOB _seeds CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/corpus/${_corpus}/*)
+        add_test(NAME fuzz.${_name}.seeds COMMAND fuzz_${_name}_replay ${_seeds})
+        set_tests_properties(fuzz.${_name}.seeds PROPERTIES LABELS "host;fuzz")
     endforeach()
-    file(GLOB _ini_seeds CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/corpus/ini/*)
-    file(GLOB _xml_seeds CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/corpus/xml/*)
-    add_test(NAME fuzz.ini_file.seeds COMMAND fuzz_ini_file_replay ${_ini_seeds})
-    add_test(NAME fuzz.xml_ini_file.seeds COMMAND fuzz_xml_ini_file_replay ${_xml_seeds})
-    set_tests_properties(fuzz.ini_file.seeds fuzz.xml_ini_file.seeds PROPERTIES LABELS "host;fuzz")
 endif()

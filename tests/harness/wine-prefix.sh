@@ -27,6 +27,12 @@ start)
     # and they inherit its output pipe, so that ctest waits for that test
     # until the server ends.
     wineboot </dev/null >/dev/null 2>&1 || true
+    # Japanese text falls back to "MS UI Gothic", which Wine lacks: with the IPA
+    # font installed (scripts/install-deps.sh) the pages show real glyphs.
+    if fc-list 2>/dev/null | grep -q IPAPGothic; then
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' \
+            /d IPAPGothic /f </dev/null >/dev/null 2>&1 || true
+    fi
     ;;
 stop)
     if [ -d "$WINEPREFIX" ]; then

@@ -207,20 +207,26 @@ INSTANTIATE_TEST_SUITE_P(
     Properties, CommandLineTest,
     ::testing::Values(
         Case{"Plain", L"FOO=1 Bar=two", {.properties = {L"FOO=1", L"Bar=two"}}},
-        Case{"ValueWithBlankQuoted", L"\"NAME=x y\"", {.properties = {L"NAME=\"x y\""}}},
-        Case{"QuotedValueKept", L"NAME=\"\\\"x y\\\"\"", {.properties = {L"NAME=\"x y\""}}},
-        Case{"EmptyValue", L"EMPTY=", {.properties = {L"EMPTY=\"\""}}},
-        Case{"BlankValueIsEmpty", L"\"EMPTY=  \"", {.properties = {L"EMPTY=\"\""}}},
+        // Values are kept as the argument gives them; the installer command
+        // line quotes them (engine::CommandLinePropertyFragment).
+        Case{"ValueWithBlankKept", L"\"NAME=x y\"", {.properties = {L"NAME=x y"}}},
+        Case{"QuotesInValueKept", L"NAME=\"\\\"x y\\\"\"", {.properties = {L"NAME=\"x y\""}}},
+        Case{"UnbalancedQuoteKept", L"NAME=\\\"x", {.properties = {L"NAME=\"x"}}},
+        Case{"EmptyValue", L"EMPTY=", {.properties = {L"EMPTY="}}},
+        Case{"BlankValueIsEmpty", L"\"EMPTY=  \"", {.properties = {L"EMPTY="}}},
         Case{"BlanksAroundTrimmed", L"\" \tNAME \t= \tvalue\t \"", {.properties = {L"NAME=value"}}},
         Case{"OnlyFirstEqualsSplits", L"A=b=c", {.properties = {L"A=b=c"}}},
         Case{"InnerBlanksKept",
              L"\"DIR= C:\\Program Files \"",
-             {.properties = {L"DIR=\"C:\\Program Files\""}}},
+             {.properties = {L"DIR=C:\\Program Files"}}},
         Case{"NoEquals", L"FOO", {.parseError = true}},
         // "=value" names no property; passed on it would spoil the whole
         // installer command line.
         Case{"NoName", L"=1", {.parseError = true}},
-        Case{"BlankName", L"\" =1\"", {.parseError = true}}),
+        Case{"BlankName", L"\" =1\"", {.parseError = true}},
+        // A name that would split into several on the installer command line.
+        Case{"BlankInName", L"\"A B=1\"", {.parseError = true}},
+        Case{"QuoteInName", L"A\\\"B=1", {.parseError = true}}),
     CaseName);
 
 // FASTOEM=1 reaches Windows Installer only in a quiet per-machine first

@@ -4,8 +4,11 @@
 
 #include <map>
 
+#include "launcher/package_model.h"
 #include "launcher/package_state.h"
 #include "launcher/resource_layout.h"
+#include "launcher/setup_error.h"
+#include "support/text.h"
 
 namespace launcher {
 namespace {
@@ -194,6 +197,91 @@ TEST(PackageStateConstruction, SubPackageFollowsMasterInstalledState) {
     }
 }
 
+// A package code names a folder below the common data folder: only a braced
+// GUID may, anything else stops the run with code 13 before a folder is
+// named after it.
+TEST(PackageModel, OnlyBracedGuidPackageCodesNameAFolder) {
+    struct Case {
+        const wchar_t* code;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}", true},
+        {L"{aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa}", true},
+        {L"", false},
+        {L"..", false},
+        {L"..\\..\\Windows", false},
+        {L"{AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA}\\..\\..", false},
+        {L"CON", false},
+        {L"C:\\Windows", false},
+        {L"AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA", false},
+    };
+    for (const Case& c : cases) {
+        FakeSources sources;
+        sources.strings[L"PACKAGE_CODE_0"] = c.code;
+        const PackageModel model = BuildPackageModel(sources, 1, {}, {}, nullptr);
+        ASSERT_EQ(model.packages.size(), 1u);
+        const PackageState& package = *model.packages.front();
+        const std::wstring what = c.code;
+        EXPECT_EQ(model.code, c.valid ? kCodeSuccess : kCodeEmptyPackageCode)
+            << testing::PrintToString(what);
+        EXPECT_EQ(package.ExtractionFolder().Text(),
+                  c.valid ? L"C:\\ProgramData\\Tarsyn\\" + what : L"")
+            << testing::PrintToString(what);
+    }
+}
+
+TEST(PackageModel, PackageCountIsBounded) {
+    struct Case {
+        int count;
+        std::uint32_t code;
+        std::size_t records;
+        bool legacy;
+    };
+    const Case cases[] = {
+        {kMaxPackageCount + 1, kCodeInstallerCorrupted, 0, false},
+        {2147483647, kCodeInstallerCorrupted, 0, false},
+        {kMaxPackageCount, kCodeSuccess, static_cast<std::size_t>(kMaxPackageCount), false},
+        {0, kCodeSuccess, 1, true},
+        {-5, kCodeSuccess, 1, true},
+    };
+    for (const Case& c : cases) {
+        FakeSources sources;
+        sources.strings[L"PACKAGECODE"] = L"{BBBBBBBB-BBBB-BBBB-BBBB-BBBBBBBBBBBB}";
+        for (int n = 1; n < kMaxPackageCount; ++n) {
+            sources.strings[PackageNamesForIndex(n).packageCode] =
+                support::Format(L"{AAAAAAAA-AAAA-AAAA-AAAA-%012d}", n);
+        }
+        std::vector<std::wstring> lines;
+        const PackageModel model =
+            BuildPackageModel(sources, c.count, {}, {},
+                              [&lines](int, const std::wstring& line) { lines.push_back(line); });
+        EXPECT_EQ(model.code, c.code) << c.count;
+        EXPECT_EQ(model.packages.size(), c.records) << c.count;
+        EXPECT_EQ(model.legacy, c.legacy) << c.count;
+        if (c.code == kCodeInstallerCorrupted) {
+            // Refused before any resource of a package is read.
+            EXPECT_EQ(sources.folderRequests, 0) << c.count;
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines.front().find(L"at most 64"), std::wstring::npos);
+        }
+    }
+}
+
+TEST(PackageModel, SubPackagePatternsDecideThePackagesAboveTheMaster) {
+    FakeSources sources;
+    sources.strings[L"PRODUCT_NAME_1"] = L"Tarsyn Lumetra Client 2024";
+    sources.strings[L"PACKAGE_CODE_1"] = L"{CCCCCCCC-CCCC-CCCC-CCCC-CCCCCCCCCCCC}";
+    sources.strings[L"PRODUCT_NAME_2"] = L"Tarsyn Lumetra Server 2024";
+    sources.strings[L"PACKAGE_CODE_2"] = L"{DDDDDDDD-DDDD-DDDD-DDDD-DDDDDDDDDDDD}";
+    const PackageModel model = BuildPackageModel(sources, 3, {}, {L"Server"}, nullptr);
+    ASSERT_EQ(model.packages.size(), 3u);
+    EXPECT_TRUE(model.packages[0]->IsSelected());
+    EXPECT_FALSE(model.packages[1]->IsSelected());
+    EXPECT_TRUE(model.packages[2]->IsSelected());
+    EXPECT_EQ(model.code, kCodeSuccess);
+}
+
 TEST(RequiredResources, ListsStringsThenCabinetsAndTransformsWithoutFrench) {
     const std::vector<RequiredResource> multi = RequiredResources(2, true);
     std::vector<std::wstring> seen;
@@ -227,6 +315,26 @@ TEST(RequiredResources, ListsStringsThenCabinetsAndTransformsWithoutFrench) {
         EXPECT_EQ(r.languageText, L"") << r.name;
     }
     EXPECT_EQ(RequiredResources(0, true).size(), 3u);
+}
+
+TEST(StringResourceText, StopsAtTheFirstNulOrTheResourceEnd) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {{'3', 0, 0, 0}, L"3"},
+        {{'1', 0, '2', 0}, L"12"},                   // stored without its NUL
+        {{'1', 0, '2'}, L"1"},                       // odd last byte ignored
+        {{'a', 0, 0, 0, 'b', 0}, L"a"},              // text after the NUL is not read
+        {{0xE4, 0x00, 0xE5, 0x65}, L"\x00e4\x65e5"}, // little-endian code units
+        {{}, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StringResourceText(c.bytes.data(), c.bytes.size()), c.expected)
+            << testing::PrintToString(c.expected);
+    }
+    EXPECT_EQ(StringResourceText(nullptr, 4), L"");
 }
 
 TEST(ResourceLanguages, TextsAndCounts) {

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <set>
+#include <thread>
 
 namespace launcher {
 namespace {
@@ -397,20 +400,24 @@ TEST_F(SetupAppTest, PackageFoldersAtExitAndSelfDeleteAfterRemoval) {
     }
 }
 
-DWORD WINAPI QuitFromWorker(void*) {
+// Runs on after QuitSetup: a worker is never ended from under its own stack.
+DWORD WINAPI QuitFromWorker(void* returned) {
     QuitSetup(1603);
-    return 0; // not reached: QuitSetup ends the worker
+    *static_cast<bool*>(returned) = true;
+    return 7;
 }
 
-TEST_F(SetupAppTest, QuitFromWorkerPostsCodeAndEndsTheWorker) {
+TEST_F(SetupAppTest, QuitFromWorkerPostsCodeAndLetsTheWorkerReturn) {
     CSetupApp app(module_, L"/qn", SetupComponents{});
-    HANDLE worker = CreateThread(nullptr, 0, QuitFromWorker, nullptr, 0, nullptr);
+    bool returned = false;
+    HANDLE worker = CreateThread(nullptr, 0, QuitFromWorker, &returned, 0, nullptr);
     ASSERT_NE(worker, nullptr);
     ASSERT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
     DWORD workerCode = 0;
     GetExitCodeThread(worker, &workerCode);
     CloseHandle(worker);
-    EXPECT_EQ(workerCode, 1603u);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(workerCode, 7u);
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
@@ -439,6 +446,56 @@ TEST_F(SetupAppTest, LogSuspendLetsAnotherWriterAppendAndResumeContinues) {
     const auto bytes = testsupport::ReadFileBytes(file);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(testsupport::DecodeUtf16Le(*bytes), L"before\r\n\r\nIN\r\nafter\r\n");
+}
+
+// The extraction worker logs while the application thread logs and hands
+// the file to Windows Installer: every line lands whole, none twice, and no
+// write meets a handle being closed.
+TEST_F(SetupAppTest, LogTakesLinesFromTwoThreadsWhileSuspendingAndResuming) {
+    const std::wstring file = scratch_->File(L"threads.log");
+    DeleteFileW(file.c_str());
+    SetupLog log;
+    log.Open(file, kLogDetail, 0, 0);
+    std::atomic<bool> stop{false};
+    // Each writer numbers its lines and writes until the hand-overs are done.
+    const auto writer = [&log, &stop](wchar_t tag) {
+        for (int i = 0; !stop && i < 99999; ++i) {
+            log.WriteFormat(kLogDetail, L"%c%05d line written by one thread\r\n", tag, i);
+        }
+    };
+    std::thread a(writer, L'A');
+    std::thread b(writer, L'B');
+    for (int i = 0; i < 40; ++i) {
+        log.Suspend();
+        log.Resume();
+    }
+    stop = true;
+    a.join();
+    b.join();
+    log.Write(kLogDetail, L"END\r\n");
+
+    const auto bytes = testsupport::ReadFileBytes(file);
+    ASSERT_TRUE(bytes.has_value());
+    const std::wstring text = testsupport::DecodeUtf16Le(*bytes);
+    std::set<std::wstring> seen;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(L"\r\n", start);
+        ASSERT_NE(end, std::wstring::npos) << "a line without its end";
+        const std::wstring line = text.substr(start, end - start);
+        start = end + 2;
+        if (line.empty() || line == L"END") {
+            continue; // the lone line ends written before each hand-over
+        }
+        ASSERT_EQ(line.size(), 33u) << testsupport::Narrow(line);
+        ASSERT_TRUE(line[0] == L'A' || line[0] == L'B') << testsupport::Narrow(line);
+        EXPECT_EQ(line.substr(6), L" line written by one thread") << testsupport::Narrow(line);
+        EXPECT_TRUE(seen.insert(line).second) << "twice: " << testsupport::Narrow(line);
+    }
+    // Lines written while the file is handed over are dropped; the file is
+    // open again afterwards.
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(text.ends_with(L"END\r\n"));
 }
 
 } // namespace

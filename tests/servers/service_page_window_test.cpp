@@ -450,6 +450,50 @@ TEST_P(ServicePage, ServiceDialogAndPasswordPrompt) {
 INSTANTIATE_TEST_SUITE_P(Languages, ServicePage, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.code); });
 
+// Browse opens the open-file dialog; the file chosen there becomes the
+// certificate path of the SSL dialog.
+TEST(ServicePageBrowse, ChosenFileBecomesTheCertificatePath) {
+    wchar_t module[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameW(nullptr, module, MAX_PATH), 0u);
+    const std::wstring chosen = module; // a file that exists
+    std::vector<std::wstring> commandLine;
+    EmptyFolders folders;
+    TestApp app({L"Tarsyn Strandel Server 2019 rel. 3"}, {}, 1033);
+    ServicePageFactory pages(commandLine, folders);
+    TestWizard wizard(app, pages, L"Service test");
+    RunWithDriver(wizard, 1033, [&](PageDriver& d) {
+        ASSERT_TRUE(d.ReachPage());
+        const HWND dialog = d.OpenDialog(kIdcSslButton, kIdcConnectionCertificate);
+        ASSERT_NE(dialog, nullptr);
+        testsupport::PressButton(dialog, kIdcConnectionBrowseCertificate);
+        HWND files = nullptr;
+        ASSERT_TRUE(d.WaitFor([&] {
+            for (HWND w : testsupport::FindTopLevelWindows({.processId = ::GetCurrentProcessId(),
+                          .className = testsupport::kDialogClass})) {
+                if (::GetWindow(w, GW_OWNER) == dialog) {
+                    files = w;
+                }
+            }
+            return files != nullptr;
+        })) << "no open-file dialog";
+        // The file-name field of the open-file dialog (combo box 0x47c, or
+        // the edit 0x480 of the older layout).
+        HWND name = ::GetDlgItem(files, 0x47c);
+        if (name == nullptr) {
+            name = ::GetDlgItem(files, 0x480);
+        }
+        ASSERT_NE(name, nullptr);
+        ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+        testsupport::PressButton(files, IDOK);
+        ASSERT_TRUE(d.WaitClosed(files));
+        EXPECT_TRUE(d.WaitFor(
+            [&] { return testsupport::ControlText(dialog, kIdcConnectionCertificate) == chosen; }));
+        testsupport::PressButton(dialog, IDOK);
+        ASSERT_TRUE(d.WaitClosed(dialog));
+        EXPECT_EQ(d.Entries()[0].certificatePath, chosen);
+    });
+}
+
 // A service the product registered earlier: the page shows its start type
 // and account as they are, not in bold, and Next sends nothing for them.
 TEST(ServicePageExistingService, ShowsTheRegisteredStartTypeAndAccount) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/text.h"
+#include "tests/support/msi_property_reader.h"
 
 namespace {
 
@@ -313,46 +314,6 @@ TEST(SplitTest, SplitAnyOfAddsNoPieceAfterATrailingSeparator) {
     }
 }
 
-// Reads a property string the way msiexec does: NAME=value pairs separated by
-// blanks, a value in double quotes may hold blanks, and "" inside it is one
-// literal quote. Independent of the code under test.
-std::vector<std::pair<std::wstring, std::wstring>> ReadProperties(const std::wstring& text) {
-    std::vector<std::pair<std::wstring, std::wstring>> properties;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == L' ') {
-            ++i;
-            continue;
-        }
-        const std::size_t equals = text.find(L'=', i);
-        if (equals == std::wstring::npos) {
-            break;
-        }
-        std::wstring name = text.substr(i, equals - i);
-        std::wstring value;
-        i = equals + 1;
-        if (i < text.size() && text[i] == L'"') {
-            for (++i; i < text.size(); ++i) {
-                if (text[i] == L'"' && i + 1 < text.size() && text[i + 1] == L'"') {
-                    value += L'"';
-                    ++i;
-                } else if (text[i] == L'"') {
-                    ++i;
-                    break;
-                } else {
-                    value += text[i];
-                }
-            }
-        } else {
-            while (i < text.size() && text[i] != L' ') {
-                value += text[i++];
-            }
-        }
-        properties.emplace_back(std::move(name), std::move(value));
-    }
-    return properties;
-}
-
 TEST(MsiValueTest, EveryValueReadsBackAsOnePropertyWithItsExactText) {
     const std::wstring values[] = {
         L"plain",        L"",     L"two words", L"a\" X=\"1",  L"\"unbalanced",
@@ -363,7 +324,25 @@ TEST(MsiValueTest, EveryValueReadsBackAsOnePropertyWithItsExactText) {
             MsiPropertyFragment(L"A", value) + MsiPropertyFragment(L"B", L"b");
         const std::vector<std::pair<std::wstring, std::wstring>> expected = {{L"A", value},
                                                                              {L"B", L"b"}};
-        EXPECT_EQ(ReadProperties(text), expected) << testing::PrintToString(text);
+        EXPECT_EQ(testsupport::ReadMsiProperties(text), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(BracedGuidTest, OnlyTheExactFormCounts) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"{AAAAAAAA-1111-2222-3333-444444444444}", true},
+        {L"{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", true},
+        {L"AAAAAAAA-1111-2222-3333-444444444444", false},        // no braces
+        {L"{AAAAAAAA-1111-2222-3333-44444444444}", false},       // one digit short
+        {L"{AAAAAAAA-1111-2222-3333-4444444444444}", false},     // one too many
+        {L"{AAAAAAAA-1111-2222-3333-44444444444G}", false},      // not hexadecimal
+        {L"{AAAAAAAA11111-2222-3333-444444444444}", false},      // dash moved
+        {L"{..\\..\\..\\Windows\\System32\\xxxxxxxxxx}", false}, // 38 characters
+        {L"", false},
+        {L"{}", false},
+    };
+    for (const auto& [text, guid] : cases) {
+        EXPECT_EQ(IsBracedGuid(text), guid) << testing::PrintToString(std::wstring(text));
     }
 }
 

@@ -63,6 +63,9 @@ struct PageScript {
     std::atomic<int> unitsDone{0};
     std::atomic<bool> cancel{false};
     std::atomic<bool> workerStarted{false};
+    std::atomic<bool> workerReturned{false};
+    // The worker body had returned when the wait loop handed back control.
+    bool workerEndedBeforeLoop = false;
     WorkerWaitEnd waitEnd = WorkerWaitEnd::Finished;
     bool welcomeSawWizard = false; // the wizard window was visible in OnShow
     bool finishSawWizard = false;
@@ -156,15 +159,18 @@ private:
         const bool started = worker_.Start(
             Wizard().App(),
             [page, &script]() -> std::uint32_t {
+                std::uint32_t code = 0;
                 for (int unit = 0; unit < script.workerUnits; ++unit) {
                     if (script.cancel) {
-                        return launcher::kCodeUserCancelled;
+                        code = launcher::kCodeUserCancelled;
+                        break;
                     }
                     ::Sleep(20);
                     script.unitsDone = unit + 1;
                     ::PostMessageW(page, kProgressMessage, static_cast<WPARAM>(unit), 0);
                 }
-                return 0;
+                script.workerReturned = true;
+                return code;
             },
             L"CreatedTestWorkerThread");
         if (!started) {
@@ -183,6 +189,7 @@ private:
             return false;
         };
         script.waitEnd = RunWorkerWaitLoop(Wizard().App(), worker_, script.cancel, options);
+        script.workerEndedBeforeLoop = script.workerReturned.load();
         if (script.waitEnd == WorkerWaitEnd::Finished) {
             Wizard().GoNext();
         }
@@ -704,6 +711,38 @@ TEST(WorkerWaitLoop, CancelStopsTheWorkerAndRecordsTheUserExit) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_LT(script.unitsDone.load(), 10000);
     EXPECT_TRUE(script.cancel.load());
+}
+
+// A quit message that arrives while the worker runs (QuitSetup, or a
+// deployment tool ending the run) stops the worker and joins it before the
+// page, the wizard and the clean-up at exit go away; the run is then not a
+// success.
+TEST(WorkerWaitLoop, QuitStopsAndJoinsTheWorkerBeforeTheWizardEnds) {
+    PageScript script;
+    script.workerUnits = 10000;
+    TestApp app({L"Tarsyn Lumetra", L"Tools"}, {}, 1033);
+    StubPages pages(script);
+    TestWizard wizard(app, pages, L"title");
+    const DWORD uiThread = ::GetCurrentThreadId();
+    (void)RunWithDriver(wizard, app, [&](Driver& driver) {
+        ASSERT_TRUE(driver.WaitForWindow());
+        driver.Press(IDOK);
+        ASSERT_TRUE(driver.WaitFor([&] { return script.unitsDone.load() >= 3; }));
+        ::PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+    });
+    EXPECT_EQ(script.waitEnd, WorkerWaitEnd::Quit);
+    EXPECT_TRUE(script.workerEndedBeforeLoop) << "the loop returned while the worker still ran";
+    EXPECT_TRUE(script.cancel.load());
+    EXPECT_LT(script.unitsDone.load(), 10000);
+    EXPECT_EQ(app.Error().code, 3u);
+    const auto log = app.Log();
+    const auto quit = std::find(log.begin(), log.end(), L"KOV (c): Received 'quit' message\r\n");
+    ASSERT_NE(quit, log.end());
+    EXPECT_NE(std::find(quit, log.end(), L"KOV (c): Worker-thread stopped\r\n"), log.end());
+    // A modal loop passes the quit on; the tests after this one must not
+    // see it.
+    MSG left{};
+    (void)::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 TEST(WorkerWaitLoop, EscapeSetsTheCancelFlag) {
