@@ -13,16 +13,14 @@
 #include <cstdarg>
 #include <string>
 
+#include "support/msi_handle.h"
 #include "support/text.h"
 #include "support/win_handle.h"
 
 namespace engine {
 
-struct MsiHandleTraits {
-    static MSIHANDLE Invalid() { return 0; }
-    static void Close(MSIHANDLE handle) { ::MsiCloseHandle(handle); }
-};
-using UniqueMsiHandle = support::UniqueHandle<MSIHANDLE, MsiHandleTraits>;
+using support::MsiHandleTraits;
+using support::UniqueMsiHandle;
 
 // Summary information property of the platform and languages ("Intel;1033").
 inline constexpr UINT kSummaryTemplate = 7;

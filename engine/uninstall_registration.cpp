@@ -2,6 +2,8 @@
 
 #include <msi.h>
 
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "engine/registry_key.h"
@@ -12,6 +14,7 @@ namespace engine {
 
 namespace {
 
+constexpr int kLogFailure = 2;
 constexpr int kLogDetail = 3;
 constexpr DWORD kIconCapacity = 260;
 constexpr DWORD kModulePathCapacity = 260;
@@ -21,12 +24,12 @@ public:
     explicit Action(const InstallerRegistryInputs& inputs) : in_(inputs) {}
 
     void Run(InstallerRegistryAction action) {
-        // Step 1.
+        // The registry paths, the language suffix and the product icon.
         uninstallKey_ = UninstallKeyPath(in_.productCode);
         productKey_ = ProductKeyPath(in_.productCode);
         suffix_ = LanguageSuffix(in_.multiLanguage, in_.languageEnglishName);
         icon_ = ProductIcon();
-        // Step 2.
+        // The launcher file; without it there is nothing to register.
         std::vector<wchar_t> path(kModulePathCapacity + 1, L'\0');
         const DWORD length =
             ::GetModuleFileNameW(in_.launcherModule, path.data(), kModulePathCapacity);
@@ -35,10 +38,10 @@ public:
             return;
         }
         launcher_ = path.data();
-        // Step 3.
+        // The Windows version and the path of the launcher copy.
         oldWindows_ = IsOldWindows(in_.windowsMajor, in_.windowsMinor);
         copy_ = LauncherCopyPath(in_.extractionFolder, launcher_);
-        // Step 4.
+        // The action itself.
         switch (action) {
         case InstallerRegistryAction::Perform:
             Log(L"KOV (c): perform custom installer registry\r\n");
@@ -176,14 +179,33 @@ private:
     bool oldWindows_ = false;
 };
 
+void LogActionFailure(const InstallerRegistryInputs& inputs, const char* reason) noexcept {
+    if (!inputs.log) {
+        return;
+    }
+    try {
+        std::wstring line = L"KOV (c): custom installer registry update failed: ";
+        for (const char* c = reason; *c != '\0'; ++c) {
+            line += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        }
+        inputs.log(kLogFailure, line + L"\r\n");
+    } catch (...) {
+        // No memory left even for the line: there is nothing more to tell.
+    }
+}
+
 } // namespace
 
 void UpdateInstallerRegistry(InstallerRegistryAction action,
                              const InstallerRegistryInputs& inputs) {
+    // Memory and file exceptions end the action; the entry may be left
+    // half-updated, so the log says so.
     try {
         Action(inputs).Run(action);
+    } catch (const std::exception& error) {
+        LogActionFailure(inputs, error.what());
     } catch (...) {
-        // Memory and file exceptions end the action silently.
+        LogActionFailure(inputs, "unknown error");
     }
 }
 

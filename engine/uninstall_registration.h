@@ -36,7 +36,8 @@ struct InstallerRegistryInputs {
     // The module whose file is the launcher (GetModuleFileNameW; null: the
     // process's executable).
     HMODULE launcherModule = nullptr;
-    // Receives the log lines (level 3), complete with "\r\n".
+    // Receives the log lines (level 3; level 2 for an action that an
+    // exception ended), complete with "\r\n".
     std::function<void(int level, const std::wstring& line)> log;
 };
 
@@ -46,7 +47,9 @@ struct InstallerRegistryInputs {
 // uninstall key is opened with KEY_ALL_ACCESS, plus KEY_WOW64_64KEY for a
 // 64-bit product; the product key (old Windows only) always with both.
 // Failures of the copy and of single value writes are not reported; a
-// failing launcher-path query ends the action after its log line.
+// failing launcher-path query ends the action after its log line. An
+// exception (out of memory, a file error) ends the action and is logged
+// at level 2; none leaves the function.
 void UpdateInstallerRegistry(InstallerRegistryAction action, const InstallerRegistryInputs& inputs);
 
 } // namespace engine

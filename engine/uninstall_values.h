@@ -8,7 +8,7 @@
 
 namespace engine {
 
-// The four actions of UpdateInstallerRegistry, with their documented numbers.
+// The four actions of UpdateInstallerRegistry, with their fixed numbers.
 enum class InstallerRegistryAction {
     Perform = 0,
     RedoAfterModify = 1,

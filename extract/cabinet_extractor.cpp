@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "extract/cabinet_stream.h"
+#include "support/win_handle.h"
 
 namespace extract {
 
@@ -17,7 +19,7 @@ namespace {
 
 // One open "file" of the decompressor: a real file, or the in-memory cabinet.
 struct HandleRecord {
-    HANDLE file = INVALID_HANDLE_VALUE; // real files only
+    support::UniqueFile file; // real files only; closed with the record
     std::optional<MemoryCabinetReader> cabinet;
     [[nodiscard]] bool IsFile() const { return !cabinet.has_value(); }
 };
@@ -68,14 +70,11 @@ std::unique_ptr<HandleRecord> TakeRecord(INT_PTR handle) {
     return Shared().handles.Remove(handle);
 }
 
-INT_PTR AddFile(HANDLE file) {
+// A full table drops the record, which closes the file.
+INT_PTR AddFile(support::UniqueFile file) {
     auto record = std::make_unique<HandleRecord>();
-    record->file = file;
-    const INT_PTR handle = AddRecord(std::move(record));
-    if (handle < 0) {
-        ::CloseHandle(file);
-    }
-    return handle;
+    record->file = std::move(file);
+    return AddRecord(std::move(record));
 }
 
 std::string ToAnsiComposite(const std::wstring& text) {
@@ -157,12 +156,12 @@ FNOPEN(Open) {
     DWORD access = 0;
     DWORD share = 0;
     AccessFromFlags(oflag, pmode, access, share);
-    HANDLE file = ::CreateFileA(pszFile, access, share, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    support::UniqueFile file(::CreateFileA(pszFile, access, share, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         return -1;
     }
-    return AddFile(file);
+    return AddFile(std::move(file));
 }
 
 FNREAD(Read) {
@@ -174,7 +173,7 @@ FNREAD(Read) {
         return record->cabinet->Read(pv, cb);
     }
     DWORD read = 0;
-    if (!::ReadFile(record->file, pv, cb, &read, nullptr)) {
+    if (!::ReadFile(record->file.get(), pv, cb, &read, nullptr)) {
         return static_cast<UINT>(-1);
     }
     return read;
@@ -186,7 +185,7 @@ FNWRITE(Write) {
         return 0;
     }
     DWORD written = 0;
-    if (!::WriteFile(record->file, pv, cb, &written, nullptr)) {
+    if (!::WriteFile(record->file.get(), pv, cb, &written, nullptr)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
             Shared().diskFull = true;
@@ -206,18 +205,13 @@ FNSEEK(Seek) {
     if (!record->IsFile()) {
         return record->cabinet->Seek(dist, seektype);
     }
-    return static_cast<long>(::SetFilePointer(record->file, dist, nullptr, seektype));
+    return static_cast<long>(::SetFilePointer(record->file.get(), dist, nullptr, seektype));
 }
 
 FNCLOSE(Close) {
-    std::unique_ptr<HandleRecord> record = TakeRecord(hf);
-    if (!record) {
-        return -1;
-    }
-    if (record->IsFile()) {
-        ::CloseHandle(record->file);
-    }
-    return 0;
+    // Dropping the record closes a real file.
+    const std::unique_ptr<HandleRecord> record = TakeRecord(hf);
+    return record ? 0 : -1;
 }
 
 // The cabinet's DOS time stamp, taken as local time, becomes the creation
@@ -230,7 +224,7 @@ void SetCreationTime(INT_PTR handle, USHORT date, USHORT time) {
     FILETIME local{};
     FILETIME utc{};
     if (::DosDateTimeToFileTime(date, time, &local) && ::LocalFileTimeToFileTime(&local, &utc)) {
-        ::SetFileTime(record->file, &utc, nullptr, nullptr);
+        ::SetFileTime(record->file.get(), &utc, nullptr, nullptr);
     }
 }
 
@@ -244,7 +238,8 @@ CabinetExtractor::CabinetExtractor(const std::wstring& cabinetName,
     SharedState& state = Shared();
     state.diskFull = false;
     state.cabinet.reset();
-    context_ = ::FDICreate(Allocate, Free, Open, Read, Write, Close, Seek, cpuUNKNOWN, &error_);
+    context_.reset(
+        ::FDICreate(Allocate, Free, Open, Read, Write, Close, Seek, cpuUNKNOWN, &error_));
 
     HRSRC found =
         ::FindResourceW(nullptr, resourceName_.c_str(), MAKEINTRESOURCEW(kPackageResourceType));
@@ -260,9 +255,8 @@ CabinetExtractor::CabinetExtractor(const std::wstring& cabinetName,
 }
 
 CabinetExtractor::~CabinetExtractor() {
-    if (context_ != nullptr) {
-        ::FDIDestroy(context_);
-    }
+    // The decompressor goes first: it may still close its files.
+    context_.reset();
     SharedState& state = Shared();
     state.sink = nullptr;
     state.cabinet.reset();
@@ -271,10 +265,7 @@ CabinetExtractor::~CabinetExtractor() {
     // deleted or extracted again.
     TableLock lock;
     for (int handle = 0; handle < HandleSlots<HandleRecord>::kCapacity; ++handle) {
-        std::unique_ptr<HandleRecord> record = state.handles.Remove(handle);
-        if (record && record->IsFile()) {
-            ::CloseHandle(record->file);
-        }
+        state.handles.Remove(handle).reset();
     }
 }
 
@@ -287,14 +278,14 @@ bool CabinetExtractor::DiskFull() {
 }
 
 bool CabinetExtractor::Extract(ZEDECabinetProgressCallbacks* sink) {
-    if (context_ == nullptr) {
+    if (!context_) {
         return false;
     }
     SharedState& state = Shared();
     state.sink = sink;
     state.writeFailed = false;
-    const BOOL copied =
-        ::FDICopy(context_, cabinetName_.data(), cabinetPath_.data(), 0, Notify, nullptr, this);
+    const BOOL copied = ::FDICopy(context_.get(), cabinetName_.data(), cabinetPath_.data(), 0,
+                                  Notify, nullptr, this);
     state.sink = nullptr;
     // A decompressor that carries on after a failed write would report an
     // incomplete file as extracted; a failed write always fails the copy.
@@ -308,12 +299,12 @@ INT_PTR CabinetExtractor::CreateOutputFile(const FDINOTIFICATION& data) const {
     if (path.empty()) {
         return 0; // skipped, as a file that cannot be created
     }
-    HANDLE file = ::CreateFileW(path.c_str(), FILE_GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    support::UniqueFile file(::CreateFileW(path.c_str(), FILE_GENERIC_WRITE, FILE_SHARE_WRITE,
+                                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         return 0;
     }
-    return AddFile(file);
+    return AddFile(std::move(file));
 }
 
 INT_PTR DIAMONDAPI CabinetExtractor::Notify(FDINOTIFICATIONTYPE type, PFDINOTIFICATION data) {

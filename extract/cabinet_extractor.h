@@ -14,6 +14,7 @@
 #include <string>
 
 #include "extract/cabinet_progress.h"
+#include "support/win_handle.h"
 
 namespace extract {
 
@@ -59,7 +60,11 @@ private:
     std::string cabinetName_;
     std::wstring resourceName_;
     std::wstring destination_;
-    HFDI context_ = nullptr;
+    struct FdiContextTraits {
+        static HFDI Invalid() { return nullptr; }
+        static void Close(HFDI context) { ::FDIDestroy(context); }
+    };
+    support::UniqueHandle<HFDI, FdiContextTraits> context_;
     ERF error_{};
 };
 

@@ -4,6 +4,7 @@
 
 #include <unknwn.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/registry_data.h"
@@ -31,8 +32,12 @@ constexpr WORD kSuiteHomeServer = 0x8000;    // VER_SUITE_WH_SERVER
 constexpr int kMetricServerR2 = 89;          // SM_SERVERR2
 constexpr WORD kArchitectureAmd64 = 9;       // PROCESSOR_ARCHITECTURE_AMD64
 
-// The process-lifetime handle of the single-instance mutex.
-HANDLE g_instanceMutex = nullptr;
+// The owner of the single-instance mutex. Never destroyed: the mutex must
+// stay open until the process ends, also while static objects are torn down.
+support::UniqueObject& InstanceMutex() {
+    static auto* owner = new support::UniqueObject();
+    return *owner;
+}
 
 template <typename Fn>
 Fn LookUp(HMODULE module, const char* name) {
@@ -126,16 +131,14 @@ bool IsAnotherInstanceRunning(unsigned runningMajor) {
     const bool terminalServer = NeedsTerminalServerQuery(runningMajor) && IsTerminalServer();
     const wchar_t* name = SingleInstanceMutexName(runningMajor, terminalServer);
     ::SetLastError(ERROR_SUCCESS); // a stale error must not read as "existed"
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    support::UniqueObject mutex(::CreateMutexW(nullptr, FALSE, name));
     const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
-    if (mutex != nullptr) {
-        if (g_instanceMutex == nullptr) {
-            g_instanceMutex = mutex; // kept open until the process ends
-        } else {
-            ::CloseHandle(mutex); // a repeated check keeps the first handle
-        }
+    const bool created = mutex.valid();
+    // A repeated check keeps the first handle; the new one closes here.
+    if (created && !InstanceMutex()) {
+        InstanceMutex() = std::move(mutex);
     }
-    return AnotherInstanceRuns(mutex != nullptr, existed);
+    return AnotherInstanceRuns(created, existed);
 }
 
 namespace {

@@ -42,6 +42,7 @@ void ForeignInstallationSteps::PrepareRemoveEntry(CSetupApp& app, int index) {
     inputs.product64Bit = app.IsPackage64Bit();
     inputs.windowsMajor = app.RunningSystemVersion().major;
     inputs.windowsMinor = app.RunningSystemVersion().minor;
+    inputs.launcherModule = app.Module();
     inputs.log = [&app](int level, const std::wstring& line) { app.Log().Write(level, line); };
     engine::UpdateInstallerRegistry(engine::InstallerRegistryAction::PrepareRemove, inputs);
 }

@@ -6,7 +6,7 @@
 //
 // The functions take plain codes so that the run sequence (through its
 // InstalledProductQuery and ForeignInstallations steps) and tests call them
-// alike; the steps around a removal that belong to other Parts (the
+// alike; the steps around a removal that belong to other subsystems (the
 // uninstall registration's PrepareRemove, the log hand-over) come in as
 // callbacks.
 #pragma once

@@ -10,7 +10,7 @@
 
 namespace launcher {
 
-// The steps of the other parts of the launcher, as this build provides them.
+// The steps of the other subsystems of the launcher, as this build provides them.
 [[nodiscard]] SetupComponents MakeSetupComponents();
 
 // Runs the launcher over `module`'s resources with `arguments` (the command

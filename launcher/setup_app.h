@@ -10,7 +10,7 @@
 // runs the sequence: language, help model, property check, then validation,
 // help, or the environment checks and the main path up to the wizard.
 //
-// Other parts of the launcher reach the running application object through
+// Other subsystems of the launcher reach the running application object through
 // TheSetupApp() and the free functions at the end of this header.
 #pragma once
 
@@ -193,7 +193,7 @@ private:
     bool multiLanguage_ = false;
 
     // Beyond that state: where texts and resources come from, the steps of
-    // other parts, and what the run did.
+    // other subsystems, and what the run did.
     std::wstring arguments_;
     ModuleStringSource strings_;
     PackageResources resources_;
@@ -213,7 +213,7 @@ private:
 // The running application object; null outside its lifetime.
 [[nodiscard]] CSetupApp* TheSetupApp();
 
-// Forwarders to the running application object, for the other parts of the
+// Forwarders to the running application object, for the other subsystems of the
 // launcher. They do nothing (and answer 0 or empty) when none runs.
 std::uint32_t SetSetupResult(std::uint32_t code);
 void ReportSetupError();

@@ -1,4 +1,4 @@
-// The steps of the run sequence that other parts of the launcher provide:
+// The steps of the run sequence that other subsystems of the launcher provide:
 // the environment checks, the removal of products another installer put on
 // the machine, the package-folder preparation and clean-up, the wizard, and
 // message boxes. The application object calls them at their place in the

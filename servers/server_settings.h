@@ -67,7 +67,7 @@ struct ServerInitialValues {
     bool operator==(const ServerInitialValues&) const = default;
 };
 
-// The settings of one service / web-server pair; fields in their documented order.
+// The settings of one service / web-server pair.
 struct ServerServiceEntry {
     std::wstring label;  // tab caption
     std::wstring prefix; // property prefix ("HV", "PCSAdmin", ...)

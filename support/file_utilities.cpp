@@ -516,8 +516,8 @@ int RunProcess(const std::wstring& commandLine, bool showWindow) {
         return -1;
     }
     // Not waited for; only our handles to it are released.
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    const UniqueObject thread(process.hThread);
+    const UniqueObject child(process.hProcess);
     return 0;
 }
 

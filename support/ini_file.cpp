@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include <sys/stat.h>
@@ -185,6 +186,21 @@ ZEDEIniFile ZEDEIniFile::FromBytes(std::string_view bytes) {
     ZEDEIniFile file;
     file.Load(bytes);
     return file;
+}
+
+ZEDEIniFile::ZEDEIniFile(ZEDEIniFile&& other) noexcept
+    : path_(std::exchange(other.path_, FilePath())),
+      modified_(std::exchange(other.modified_, false)),
+      sections_(std::exchange(other.sections_, {})) {}
+
+ZEDEIniFile& ZEDEIniFile::operator=(ZEDEIniFile&& other) noexcept {
+    if (this != &other) {
+        (void)Save();
+        path_ = std::exchange(other.path_, FilePath());
+        modified_ = std::exchange(other.modified_, false);
+        sections_ = std::exchange(other.sections_, {});
+    }
+    return *this;
 }
 
 ZEDEIniFile::~ZEDEIniFile() {

@@ -96,10 +96,16 @@ public:
     // no path, so Save cannot write it.
     [[nodiscard]] static ZEDEIniFile FromBytes(std::string_view bytes);
 
-    ZEDEIniFile(const ZEDEIniFile&) = default;
-    ZEDEIniFile& operator=(const ZEDEIniFile&) = default;
-    ZEDEIniFile(ZEDEIniFile&&) = default;
-    ZEDEIniFile& operator=(ZEDEIniFile&&) = default;
+    // One object owns the pending changes of a file: a copy would write the
+    // file a second time when it is destroyed.
+    ZEDEIniFile(const ZEDEIniFile&) = delete;
+    ZEDEIniFile& operator=(const ZEDEIniFile&) = delete;
+    // The moved-from object is left empty, without path and unmodified, so
+    // only the new owner saves.
+    ZEDEIniFile(ZEDEIniFile&& other) noexcept;
+    // Saves this object's own changes first, as its destruction would, then
+    // takes over `other` as the move constructor does.
+    ZEDEIniFile& operator=(ZEDEIniFile&& other) noexcept;
     // Saves a modified content (see Save); nothing is written otherwise.
     ~ZEDEIniFile() override;
 

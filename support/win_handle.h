@@ -79,6 +79,11 @@ struct ServiceHandleTraits { // Service Control Manager and service handles
     static void Close(SC_HANDLE h) { ::CloseServiceHandle(h); }
 };
 
+struct MemoryDcTraits { // CreateCompatibleDC
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC dc) { ::DeleteDC(dc); }
+};
+
 using UniqueFile = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueObject = UniqueHandle<HANDLE, KernelObjectTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
@@ -86,5 +91,27 @@ using UniqueRegKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueLocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using UniqueLibrary = UniqueHandle<HMODULE, LibraryTraits>;
 using UniqueServiceHandle = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
+using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
+
+// The device context of a window for the length of a scope: GetDC on
+// construction, ReleaseDC to the same window on destruction. get() is null
+// when GetDC failed. Neither copied nor moved: it belongs to one scope.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (dc_ != nullptr) {
+            ::ReleaseDC(window_, dc_);
+        }
+    }
+
+    [[nodiscard]] HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
 
 } // namespace support

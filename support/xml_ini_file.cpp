@@ -1,6 +1,7 @@
 #include "support/xml_ini_file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace support {
 
@@ -156,6 +157,18 @@ ICBSXMLIniFile ICBSXMLIniFile::FromBytes(std::string_view bytes) {
     ICBSXMLIniFile file;
     file.Load(bytes, true);
     return file;
+}
+
+ICBSXMLIniFile::ICBSXMLIniFile(ICBSXMLIniFile&& other) noexcept
+    : path_(std::exchange(other.path_, FilePath())), lines_(std::exchange(other.lines_, {})) {}
+
+ICBSXMLIniFile& ICBSXMLIniFile::operator=(ICBSXMLIniFile&& other) noexcept {
+    if (this != &other) {
+        (void)Save();
+        path_ = std::exchange(other.path_, FilePath());
+        lines_ = std::exchange(other.lines_, {});
+    }
+    return *this;
 }
 
 ICBSXMLIniFile::~ICBSXMLIniFile() {

@@ -53,10 +53,16 @@ public:
     // no path, so Save cannot write it.
     [[nodiscard]] static ICBSXMLIniFile FromBytes(std::string_view bytes);
 
-    ICBSXMLIniFile(const ICBSXMLIniFile&) = default;
-    ICBSXMLIniFile& operator=(const ICBSXMLIniFile&) = default;
-    ICBSXMLIniFile(ICBSXMLIniFile&&) = default;
-    ICBSXMLIniFile& operator=(ICBSXMLIniFile&&) = default;
+    // One object owns the pending changes of a file: a copy would write the
+    // file a second time when it is destroyed.
+    ICBSXMLIniFile(const ICBSXMLIniFile&) = delete;
+    ICBSXMLIniFile& operator=(const ICBSXMLIniFile&) = delete;
+    // The moved-from object is left without path and without lines, so only
+    // the new owner saves.
+    ICBSXMLIniFile(ICBSXMLIniFile&& other) noexcept;
+    // Saves this object's own changes first, as its destruction would, then
+    // takes over `other` as the move constructor does.
+    ICBSXMLIniFile& operator=(ICBSXMLIniFile&& other) noexcept;
     // Saves a modified content (see Save); nothing is written otherwise.
     ~ICBSXMLIniFile() override;
 

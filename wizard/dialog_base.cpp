@@ -1,5 +1,6 @@
 #include "wizard/dialog_base.h"
 
+#include "support/win_handle.h"
 #include "wizard/wizard_ids.h"
 
 namespace wizard {
@@ -79,9 +80,7 @@ BOOL CDialogBase::OnInitDialog() {
 }
 
 void CDialogBase::CreateFonts() {
-    const HDC screen = ::GetDC(window_);
-    const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(window_, screen);
+    const int pixelsPerInch = ::GetDeviceCaps(support::WindowDc(window_).get(), LOGPIXELSY);
     const std::pair<UniqueFont*, const FontSpec*> fonts[] = {
         {&headingFont_, &kHeadingFont}, {&smallBoldFont_, &kSmallBoldFont},
         {&bodyFont_, &kBodyFont},       {&smallFont_, &kSmallFont},
@@ -121,14 +120,14 @@ void CDialogBase::EraseBackground(HDC dc) {
 
     BITMAP info{};
     ::GetObjectW(background_.get(), sizeof info, &info);
-    const HDC memory = ::CreateCompatibleDC(nullptr);
-    const HGDIOBJ previous = ::SelectObject(memory, background_.get());
+    const support::UniqueMemoryDc memory(::CreateCompatibleDC(nullptr));
+    const HGDIOBJ previous = ::SelectObject(memory.get(), background_.get());
     ::SetStretchBltMode(dc, HALFTONE);
     ::SetBrushOrgEx(dc, 0, 0, nullptr);
-    ::StretchBlt(dc, 0, 0, client.right, top.y - 1, memory, 0, 0, info.bmWidth, info.bmHeight,
+    ::StretchBlt(dc, 0, 0, client.right, top.y - 1, memory.get(), 0, 0, info.bmWidth, info.bmHeight,
                  SRCCOPY);
-    ::SelectObject(memory, previous);
-    ::DeleteDC(memory);
+    // The bitmap goes back to its owner before the memory context is deleted.
+    ::SelectObject(memory.get(), previous);
 }
 
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "launcher/log_policy.h"
+#include "support/win_handle.h"
 #include "wizard/wizard_dialog.h"
 #include "wizard/wizard_ids.h"
 
@@ -171,15 +172,16 @@ int FitTextHeight(HWND control) {
     std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1, L'\0');
     ::GetWindowTextW(control, text.data(), length + 1);
 
-    const HDC dc = ::GetDC(control);
-    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-    const HGDIOBJ previous = font != nullptr ? ::SelectObject(dc, font) : nullptr;
     RECT needed{0, 0, client.right, 0};
-    ::DrawTextW(dc, text.data(), length, &needed, DT_CALCRECT | DT_WORDBREAK);
-    if (previous != nullptr) {
-        ::SelectObject(dc, previous);
+    {
+        const support::WindowDc dc(control);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+        const HGDIOBJ previous = font != nullptr ? ::SelectObject(dc.get(), font) : nullptr;
+        ::DrawTextW(dc.get(), text.data(), length, &needed, DT_CALCRECT | DT_WORDBREAK);
+        if (previous != nullptr) {
+            ::SelectObject(dc.get(), previous);
+        }
     }
-    ::ReleaseDC(control, dc);
 
     const int change = needed.bottom - client.bottom;
     if (change != 0) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/config_files.h"
@@ -262,6 +264,34 @@ TEST_F(IniFileOnDisk, ModifiedFileIsWrittenBackAndReadsTheSame) {
     const ZEDEIniFile reread(path);
     EXPECT_EQ(reread.GetValue(L"Listen::port"), L"9090");
     EXPECT_EQ(reread.GetValue(L"Listen::note"), L"x\r\n\ty");
+}
+
+// A file object owns its pending changes: they are written once, by whoever
+// holds them last, and an object that is overwritten by another one saves
+// its own changes first.
+static_assert(!std::is_copy_constructible_v<ZEDEIniFile> &&
+              !std::is_copy_assignable_v<ZEDEIniFile>);
+
+TEST_F(IniFileOnDisk, MovedChangesAreSavedOnceByTheirLastOwner) {
+    const std::string original = "[Listen]\r\nport=8080\r\n";
+    const auto firstPath = Write(L"first.cfg", original);
+    const auto secondPath = Write(L"second.cfg", original);
+    {
+        ZEDEIniFile first(firstPath);
+        EXPECT_TRUE(first.SetValue(L"Listen::port", L"9090"));
+        ZEDEIniFile moved(std::move(first));
+        EXPECT_FALSE(first.IsModified()); // NOLINT(bugprone-use-after-move)
+        EXPECT_TRUE(moved.IsModified());
+
+        ZEDEIniFile second(secondPath);
+        EXPECT_TRUE(second.SetValue(L"Listen::port", L"7070"));
+        second = std::move(moved);
+        EXPECT_EQ(Read(L"second.cfg"), "[Listen]\r\nport=7070\r\n");
+        EXPECT_EQ(Read(L"first.cfg"), original);
+        EXPECT_EQ(second.Path().OriginalText(), firstPath);
+    }
+    EXPECT_EQ(Read(L"first.cfg"), "[Listen]\r\nport=9090\r\n");
+    EXPECT_EQ(Read(L"second.cfg"), "[Listen]\r\nport=7070\r\n");
 }
 
 TEST_F(IniFileOnDisk, DiskSourceOpensTheReaderOfTheFormat) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "tests/config/config_test_files.h"
 
@@ -232,6 +234,34 @@ TEST_F(XmlFileOnDisk, ReadsAndWritesBackOnlyWhenModified) {
     }
     EXPECT_EQ(Read(L"server_config.xml"),
               "<config>\r\n  <http.socket-port>80</http.socket-port>\r\n</config>\r\n");
+}
+
+// A file object owns its pending changes: they are written once, by whoever
+// holds them last, and an object that is overwritten by another one saves
+// its own changes first.
+static_assert(!std::is_copy_constructible_v<ICBSXMLIniFile> &&
+              !std::is_copy_assignable_v<ICBSXMLIniFile>);
+
+TEST_F(XmlFileOnDisk, MovedChangesAreSavedOnceByTheirLastOwner) {
+    const std::string original = "<config>\r\n<http.socket-port>8087</http.socket-port>\r\n";
+    const auto firstPath = Write(L"first.xml", original);
+    const auto secondPath = Write(L"second.xml", original);
+    {
+        ICBSXMLIniFile first(firstPath);
+        EXPECT_TRUE(first.SetValue(L"http.socket-port", L"80"));
+        ICBSXMLIniFile moved(std::move(first));
+        EXPECT_FALSE(first.IsModified()); // NOLINT(bugprone-use-after-move)
+        EXPECT_TRUE(moved.IsModified());
+
+        ICBSXMLIniFile second(secondPath);
+        EXPECT_TRUE(second.SetValue(L"http.socket-port", L"81"));
+        second = std::move(moved);
+        EXPECT_EQ(Read(L"second.xml"), "<config>\r\n<http.socket-port>81</http.socket-port>\r\n");
+        EXPECT_EQ(Read(L"first.xml"), original);
+        EXPECT_EQ(second.Path().OriginalText(), firstPath);
+    }
+    EXPECT_EQ(Read(L"first.xml"), "<config>\r\n<http.socket-port>80</http.socket-port>\r\n");
+    EXPECT_EQ(Read(L"second.xml"), "<config>\r\n<http.socket-port>81</http.socket-port>\r\n");
 }
 
 } // namespace

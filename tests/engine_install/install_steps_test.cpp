@@ -118,7 +118,7 @@ std::vector<PackageInfo> WithoutProductCode(std::vector<PackageInfo> packages, i
 }
 
 TEST(OperationPlan, WholePlans) {
-    const std::wstring foo = L"FOO=1 ";
+    const std::wstring foo = L"FOO=\"1\" "; // command-line values go quoted
     const std::wstring install = kMarker + foo + kSet;
     const std::wstring removal = kRemove + kMarker + foo + kSet + kProgress;
     const std::wstring undoInstall = kRemove + kMarker + foo + kProgress;

@@ -106,7 +106,8 @@ TEST(InstallerRunWine, ComposedCommandLineReachesThePackage) {
     const FixturePackage& a = Fixture("recorder-a");
     CommandLineSettings settings;
     settings.propertiesResource = L"TEST_EXTRA=fromResource";
-    settings.properties = {L"SN_Cluster_Role=Master", L"FOO=\"two words\""};
+    // Command-line properties are kept as given; the composition quotes them.
+    settings.properties = {L"SN_Cluster_Role=Master", L"FOO=two words"};
     const LanguageChoice english{true, 1033, L"en"};
     const std::wstring properties =
         InstallProperties({1, 2, L"recorder-a_1033.mst"}, /*customSetup=*/false, english, {});

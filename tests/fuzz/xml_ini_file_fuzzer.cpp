@@ -82,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = ICBSXMLIniFile::FromBytes(bytes);
     CheckLines(file, bytes);
-    CheckReplacement(file);
+    // The replacement works on a scratch object of the same bytes: file
+    // objects are not copied.
+    CheckReplacement(ICBSXMLIniFile::FromBytes(bytes));
     return 0;
 }

@@ -1,4 +1,4 @@
-// The application object in process (under Wine): the steps other parts
+// The application object in process (under Wine): the steps other subsystems
 // provide are replaced by recorders, so the order of the sequence, the
 // message boxes it would show, the error report and the quit hand-over can
 // be observed. The module is a packer-built launcher loaded as data.

@@ -21,7 +21,7 @@ if(WIN32)
     setup_test_entries(launcher_run_sequence_test _entries)
     set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi)
     # The application object in process, with recorders for the steps of
-    # other parts.
+    # other subsystems.
     setup_add_test(launcher_setup_app_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_app_wine_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/self_delete_batch_wine_test.cpp

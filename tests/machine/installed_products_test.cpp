@@ -49,7 +49,8 @@ struct StepLog {
     }
 };
 
-// The product query of the package records, over this Part's functions.
+// The product query of the package records, over the installed-product
+// functions.
 class Query : public InstalledProductQuery {
 public:
     bool IsProductInstalled(const PackageState& package) const override {

@@ -1,5 +1,5 @@
-# Tests of the machine-state Parts: environment checks (1.4), installed-product
-# detection (1.6), uninstall registration (2.3) and registry helpers (2.5).
+# Tests of the machine state: environment checks, installed-product
+# detection, uninstall registration and the registry helpers.
 set(_machine ${CMAKE_CURRENT_LIST_DIR})
 
 if(NOT WIN32)
@@ -12,7 +12,8 @@ if(NOT WIN32)
     return()
 endif()
 
-# A second prefix, win64, for the WOW64 registry views (Parts 2.5 and 2.3).
+# A second prefix, win64, for the WOW64 registry views of the registry
+# helpers and the uninstall registration.
 set(MACHINE_WIN64_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-win64)
 set(_win64 ${_machine}/win64-prefix.sh)
 add_test(NAME machine.win64.start COMMAND ${_win64} start ${MACHINE_WIN64_PREFIX})

@@ -1,5 +1,5 @@
-// Host table test of the product-name parse, from the documented
-// examples and the rules' corners.
+// Host table test of the product-name parse: the product names the
+// launcher meets and the rules' corners.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,7 +19,7 @@ struct Case {
 
 TEST(ProductName, ParseTable) {
     const std::vector<Case> cases = {
-        // The documented examples.
+        // Product names as packages carry them.
         {L"Tarsyn Product Server 2019 rel. 3", L"Product Server", L"2019", L"2019 rel. 3", L""},
         {L"Tarsyn Product 2020.1", L"Product", L"2020", L"2020.1", L""},
         {L"Tarsyn Product Server", L"", L"", L"", L""},

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,6 +364,31 @@ TEST_F(UninstallRegistration, ThirtyTwoBitProductInTheProcessView) {
               QuotedCopy() + L" lang=German");
     EXPECT_EQ(ReadValue(uninstallKey_, L"ModifyPath", KEY_WOW64_64KEY).text, L"")
         << "the 64-bit view holds no launcher entry of a 32-bit product";
+}
+
+// An exception inside an action (here thrown by the log itself as the
+// action starts) ends the action without leaving the function, and the log
+// says the update failed.
+TEST(UninstallRegistrationFailure, AnExceptionEndsTheActionAndIsLogged) {
+    for (const InstallerRegistryAction action :
+         {InstallerRegistryAction::Perform, InstallerRegistryAction::RedoAfterModify,
+          InstallerRegistryAction::PrepareRemove, InstallerRegistryAction::RollBackPrepareRemove}) {
+        std::vector<std::pair<int, std::wstring>> lines;
+        InstallerRegistryInputs inputs;
+        inputs.productCode = L"{00000000-0000-0000-0000-000000000017}";
+        inputs.log = [&lines](int level, const std::wstring& line) {
+            if (lines.empty() && level == 3) {
+                lines.emplace_back(0, L"thrown");
+                throw std::runtime_error("disk full");
+            }
+            lines.emplace_back(level, line);
+        };
+        EXPECT_NO_THROW(UpdateInstallerRegistry(action, inputs));
+        const std::vector<std::pair<int, std::wstring>> expected = {
+            {0, L"thrown"},
+            {2, L"KOV (c): custom installer registry update failed: disk full\r\n"}};
+        EXPECT_EQ(lines, expected) << static_cast<int>(action);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/testsupport/quote_argument.h"
 
+#include "support/msi_handle.h"
 #include "support/win_handle.h"
 
 #include <aclapi.h>
@@ -156,23 +157,16 @@ std::wstring TranslatedGreeting(int language) {
     }
 }
 
-namespace {
-struct MsiHandleTraits {
-    static MSIHANDLE Invalid() { return 0; }
-    static void Close(MSIHANDLE handle) { MsiCloseHandle(handle); }
-};
-} // namespace
-
 std::wstring PropertyWithTransform(const std::wstring& msi, const std::wstring& mst,
                                    const std::wstring& property) {
-    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> database;
+    support::UniqueMsiHandle database;
     if (MsiOpenDatabaseW(msi.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS ||
         MsiDatabaseApplyTransformW(database.get(), mst.c_str(), 0) != ERROR_SUCCESS) {
         return L"<no transform>";
     }
-    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> view;
-    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> query;
-    support::UniqueHandle<MSIHANDLE, MsiHandleTraits> record;
+    support::UniqueMsiHandle view;
+    support::UniqueMsiHandle query;
+    support::UniqueMsiHandle record;
     *query.put() = MsiCreateRecord(1);
     MsiRecordSetStringW(query.get(), 1, property.c_str());
     if (MsiDatabaseOpenViewW(database.get(), L"SELECT `Value` FROM `Property` WHERE `Property`=?",

@@ -3,6 +3,7 @@
 // properties it is given, and the special packages do their one thing.
 #include "tests/testsupport/test_support.h"
 
+#include "support/msi_handle.h"
 #include "support/win_handle.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,7 @@ namespace {
 
 using namespace testsupport;
 
-struct MsiHandleTraits {
-    static MSIHANDLE Invalid() { return 0; }
-    static void Close(MSIHANDLE h) { MsiCloseHandle(h); }
-};
-using UniqueMsiHandle = support::UniqueHandle<MSIHANDLE, MsiHandleTraits>;
+using support::UniqueMsiHandle;
 
 std::wstring Property(MSIHANDLE database, const std::wstring& name) {
     UniqueMsiHandle view;

@@ -37,4 +37,4 @@ code=0
 "$wine_run" "$prefix" "$tool" only-one.msi >"$work/out.txt" 2>&1 || code=$?
 [ "$code" -eq 2 ] || fail "exit code $code for a usage error"
 grep -q "usage: maketransform" "$work/out.txt" || fail "no usage text"
-echo "maketransform: translation, refusal and usage as documented"
+echo "maketransform: translation, refusal and usage text as expected"

@@ -1,5 +1,6 @@
 #include "tools/packer/packer_win.h"
 
+#include "support/msi_handle.h"
 #include "support/win_handle.h"
 
 #include <windows.h>
@@ -15,11 +16,7 @@ namespace packer {
 
 namespace {
 
-struct MsiHandleTraits {
-    static MSIHANDLE Invalid() { return 0; }
-    static void Close(MSIHANDLE h) { ::MsiCloseHandle(h); }
-};
-using UniqueMsiHandle = support::UniqueHandle<MSIHANDLE, MsiHandleTraits>;
+using support::UniqueMsiHandle;
 
 struct FciTraits {
     static HFCI Invalid() { return nullptr; }
