@@ -972,7 +972,7 @@ const FlagCase kSingleChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ComposeSingleChange, ::testing::ValuesIn(kSingleChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Compose, SpecExampleStrandelWithOtherUser) {
+TEST(Compose, StrandelWithSslAndOtherUserGivesEveryItemInOrder) {
     auto s = Prepare({{L"Tarsyn Strandel Server 2019", true}});
     s.entries[0].sslEnabled = true;
     s.entries[0].account = ServiceAccountKind::OtherUser;
