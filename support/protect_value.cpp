@@ -2,6 +2,8 @@
 // then Base64. The installer packages hold the matching decryption.
 #include "support/protect_value.h"
 
+#include "support/system_libraries.h"
+
 #include <windows.h>
 
 #include <wincrypt.h>
@@ -71,16 +73,35 @@ HCRYPTKEY ProtectionKeyHandle() {
     return protection.key;
 }
 
+using BinaryToString = BOOL(WINAPI*)(const BYTE*, DWORD, DWORD, LPWSTR, DWORD*);
+
+// CryptBinaryToStringW from a crypt32.dll that this code loads itself from
+// System32 and keeps loaded for the process. The cryptographic provider
+// loads and unloads crypt32 as well; an entry resolved through the delayed
+// import without a reference of our own ended up as a call to address 0
+// after a provider context was released and made again.
+BinaryToString Base64Encoder() {
+    static const BinaryToString encoder = [] {
+        HMODULE crypt32 = LoadSystemLibrary(L"crypt32.dll");
+        return crypt32 == nullptr ? nullptr
+                                  : reinterpret_cast<BinaryToString>(reinterpret_cast<void*>(
+                                        ::GetProcAddress(crypt32, "CryptBinaryToStringW")));
+    }();
+    return encoder;
+}
+
 std::wstring ToBase64Lines(const std::vector<BYTE>& bytes) {
+    const BinaryToString encode = Base64Encoder();
     DWORD chars = 0;
-    if (!::CryptBinaryToStringW(bytes.data(), static_cast<DWORD>(bytes.size()), CRYPT_STRING_BASE64,
-                                nullptr, &chars) ||
+    if (encode == nullptr ||
+        !encode(bytes.data(), static_cast<DWORD>(bytes.size()), CRYPT_STRING_BASE64, nullptr,
+                &chars) ||
         chars == 0) {
         return {};
     }
     std::wstring text(chars, L'\0');
-    if (!::CryptBinaryToStringW(bytes.data(), static_cast<DWORD>(bytes.size()), CRYPT_STRING_BASE64,
-                                text.data(), &chars)) {
+    if (!encode(bytes.data(), static_cast<DWORD>(bytes.size()), CRYPT_STRING_BASE64, text.data(),
+                &chars)) {
         return {};
     }
     // The second call counts without the terminator; the text still ends at

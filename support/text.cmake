@@ -11,6 +11,6 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/resource_text.cpp
         ${CMAKE_CURRENT_LIST_DIR}/timestamp.cpp
         ${CMAKE_CURRENT_LIST_DIR}/protect_value.cpp)
-    target_link_libraries(support_text_win PUBLIC support_text advapi32 crypt32)
+    target_link_libraries(support_text_win PUBLIC support_text support_files advapi32)
     target_link_libraries(support_win INTERFACE support_text_win)
 endif()
