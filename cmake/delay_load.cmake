@@ -9,7 +9,7 @@
 # every `target_link_libraries(... msi)` in the tree links the delay-load
 # form. Programs other than setup.exe get the default (no-op) hooks of
 # libdelayimp.
-set(SETUP_DELAY_LOADED_DLLS msi cabinet version crypt32)
+set(SETUP_DELAY_LOADED_DLLS msi cabinet version)
 find_program(SETUP_DLLTOOL NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool dlltool REQUIRED)
 foreach(_dll IN LISTS SETUP_DELAY_LOADED_DLLS)
     find_library(SETUP_IMPORT_LIB_${_dll} NAMES lib${_dll}.a REQUIRED)

@@ -12,8 +12,9 @@
 
 namespace {
 
-// msi.dll, cabinet.dll, version.dll and crypt32.dll are linked for delayed
-// loading (cmake/delay_load.cmake). On the first call into one of them the
+// msi.dll, cabinet.dll and version.dll are linked for delayed loading
+// (cmake/delay_load.cmake); the value protection loads crypt32.dll from
+// System32 itself. On the first call into one of them the
 // delay-load helper asks this hook first, which loads the DLL from System32
 // only, also on systems where the search restriction is missing.
 FARPROC WINAPI LoadDelayedDllFromSystem32(unsigned notification, PDelayLoadInfo info) {

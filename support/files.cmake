@@ -8,6 +8,6 @@ if(WIN32)
     add_library(support_files STATIC ${CMAKE_CURRENT_LIST_DIR}/file_utilities.cpp
         ${CMAKE_CURRENT_LIST_DIR}/folder_security.cpp
         ${CMAKE_CURRENT_LIST_DIR}/system_libraries.cpp)
-    target_link_libraries(support_files PUBLIC support_paths support_text advapi32 crypt32 version)
+    target_link_libraries(support_files PUBLIC support_paths support_text advapi32 version)
     target_link_libraries(support_win INTERFACE support_files)
 endif()

@@ -76,10 +76,10 @@ HCRYPTKEY ProtectionKeyHandle() {
 using BinaryToString = BOOL(WINAPI*)(const BYTE*, DWORD, DWORD, LPWSTR, DWORD*);
 
 // CryptBinaryToStringW from a crypt32.dll that this code loads itself from
-// System32 and keeps loaded for the process. The cryptographic provider
-// loads and unloads crypt32 as well; an entry resolved through the delayed
-// import without a reference of our own ended up as a call to address 0
-// after a provider context was released and made again.
+// System32 and keeps loaded for the process. crypt32 is not a known system
+// DLL, so an ordinary import would be searched for beside setup.exe before
+// its first statement runs; a delayed import crashed once the cryptographic
+// provider had loaded and released crypt32 under it.
 BinaryToString Base64Encoder() {
     static const BinaryToString encoder = [] {
         HMODULE crypt32 = LoadSystemLibrary(L"crypt32.dll");

@@ -14,7 +14,7 @@ if(WIN32)
                 ${CMAKE_CURRENT_LIST_DIR}/protect_value_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/protection_oracle.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/text_win_test.rc
-        LIBS support_text_win support_files)
+        LIBS support_text_win support_files crypt32)
     add_dependencies(support_text_win_test support_protect_probe)
     target_compile_definitions(support_text_win_test PRIVATE
         PROTECT_PROBE_EXE="$<TARGET_FILE_NAME:support_protect_probe>")
