@@ -678,7 +678,7 @@ ProtectCommandLinePasswords(const std::vector<std::wstring>& commandLineProperti
         if (protectedValue.empty()) {
             return std::nullopt;
         }
-        items.push_back(name + L"=" + support::QuoteMsiValue(protectedValue));
+        items.push_back(name + L"=" + protectedValue);
     }
     return items;
 }

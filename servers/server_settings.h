@@ -233,11 +233,13 @@ FirstEntryWithoutPassword(const std::vector<ServerServiceEntry>& entries,
 // The command-line items as Windows Installer is to receive them: every item
 // whose name (the text before its first "=") ends in "_Service_Password"
 // (ASCII case-insensitive) gets its value, trimmed and unquoted as
-// ApplyCommandLineProperties reads it, replaced by the protected form,
-// quoted; an empty value stays as it is, as do all other items. These are
-// the passwords no entry took over (another spelling of the name, or a
-// product this run does not configure): they too travel only protected.
-// No value when a password cannot be protected.
+// ApplyCommandLineProperties reads it, replaced by the protected form. The
+// form is left unquoted: the installer command line quotes every value it
+// composes, so a quoted item would arrive with its quotes. An empty value
+// stays as it is, as do all other items. These are the passwords no entry
+// took over (another spelling of the name, or a product this run does not
+// configure): they too travel only protected. No value when a password
+// cannot be protected.
 [[nodiscard]] std::optional<std::vector<std::wstring>>
 ProtectCommandLinePasswords(const std::vector<std::wstring>& commandLineProperties,
                             const ProtectPassword& protectPassword);

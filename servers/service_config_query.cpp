@@ -26,11 +26,13 @@ bool QueryTwoStep(Call call, std::size_t minimum, std::vector<BYTE>& buffer) {
 
 ServiceConfigQuery::ServiceConfigQuery(const std::wstring& serviceName)
     : serviceName_(serviceName) {
-    manager_.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    // Reading a configuration needs no more than these rights; asking for
+    // all of them would fail for a service whose access list grants less.
+    manager_.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager_) {
         return;
     }
-    service_.reset(::OpenServiceW(manager_.get(), serviceName_.c_str(), SERVICE_ALL_ACCESS));
+    service_.reset(::OpenServiceW(manager_.get(), serviceName_.c_str(), SERVICE_QUERY_CONFIG));
     if (!service_) {
         return;
     }

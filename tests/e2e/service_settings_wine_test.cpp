@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -24,6 +26,23 @@ namespace {
 using namespace testsupport;
 using namespace quiet_e2e;
 using namespace std::chrono_literals;
+
+// How many processes named services.exe run. Windows has one service
+// manager; Wine 8's first boot of a prefix leaves two, each with its own
+// list of services, so a service created through one is unknown to a
+// program that reaches the other. The test prefix's setup lets that first
+// server end; this count names the cause should it ever come back.
+int ServiceManagerCount() {
+    support::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        count += ::lstrcmpiW(entry.szExeFile, L"services.exe") == 0 ? 1 : 0;
+    }
+    return count;
+}
 using support::UniqueServiceHandle;
 
 const FixturePackage& Strandel() {
@@ -152,6 +171,10 @@ TEST_F(ServerLauncher, ExistingServiceAccountComesBackAndNeedsItsPassword) {
         GTEST_SKIP() << "the account .\\svcuser does not exist on this machine";
     }
     ASSERT_EQ(error, 0u);
+    if (ServiceManagerCount() > 1) {
+        GTEST_SKIP() << "Wine runs more than one service manager here, each with its own list of "
+                        "services; the launcher may not see the service this test created";
+    }
 
     const SetupRun refused = RunSetup(*exe_, L"/qn");
     ASSERT_TRUE(refused.process.started) << refused.process.diagnostics;

@@ -18,6 +18,11 @@ start)
         # A 32-bit Windows, as the launcher targets, also where wine64 is
         # installed (without WINEARCH a new prefix would then be win64).
         WINEARCH=win32 wineboot -i >/dev/null 2>&1
+        # Wine 8's first boot leaves two service managers running, each
+        # with its own list of services: a service a test creates through
+        # one is unknown to a program that reaches the other. Let that
+        # server end, so the persistent one below starts a single manager.
+        wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
     # Detached from our output, so ctest does not wait for the server; it
     # answers non-zero when wineboot's server is still up, which is fine.

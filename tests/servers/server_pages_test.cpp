@@ -741,12 +741,14 @@ TEST(BackupPage, QuitDuringTheMeasurementWaitsForTheWorker) {
         while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         ASSERT_NE(worker, nullptr);
-        EXPECT_EQ(::WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        // The quit ends the wizard's wait loop, which stops and joins the
+        // worker before the page can go away.
+        EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0)
             << "still measuring while the page exists";
     }
-    EXPECT_EQ(::WaitForSingleObject(worker, 0), WAIT_OBJECT_0) << "stopped with the page";
     EXPECT_LT(walked.load(), 40);
-    EXPECT_EQ(app.Error().code, 0u);
+    // A run cut short by the quit ends as cancelled, never as a success.
+    EXPECT_EQ(app.Error().code, 3u);
     EXPECT_TRUE(app.Logged(L"Received 'quit' message"));
     ::CloseHandle(worker);
 }

@@ -1276,11 +1276,10 @@ TEST(CommandLinePasswords, LeftOverPasswordsAreProtected) {
          L"MR_Service_Password=", L"X_Password=plain", L"NOEQUALS_Service_Password"},
         protect);
     ASSERT_TRUE(items.has_value());
-    EXPECT_EQ(*items,
-              (std::vector<std::wstring>{L"SN_SERVICE_PASSWORD=\"P(Secret1)\r\n\"",
-                                         L"hv_service_password=\"P(a b)\r\n\"", L"FOO=Secret1",
-                                         L"MR_Service_Password=", L"X_Password=plain",
-                                         L"NOEQUALS_Service_Password"}));
+    EXPECT_EQ(*items, (std::vector<std::wstring>{L"SN_SERVICE_PASSWORD=P(Secret1)\r\n",
+                                                 L"hv_service_password=P(a b)\r\n", L"FOO=Secret1",
+                                                 L"MR_Service_Password=", L"X_Password=plain",
+                                                 L"NOEQUALS_Service_Password"}));
 
     // A password that cannot be protected stops the run: nothing is sent.
     EXPECT_FALSE(
