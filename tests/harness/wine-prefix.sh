@@ -8,8 +8,10 @@ set -eu
 action=$1
 export WINEPREFIX=$2
 export WINEDEBUG=-all
-# No Mono or Gecko installer prompts in the test prefix.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko installer prompts, and no debugger on a crash: Wine's
+# winedbg waits for ever under Xvfb, so a crashing test would hold the run
+# until its timeout instead of failing at once.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 
 case $action in
 start)

@@ -14,7 +14,10 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko installer prompts, and no debugger on a crash: Wine's
+# winedbg waits for ever under Xvfb, so a crashing test would hold the run
+# until its timeout instead of failing at once.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a wine "$@"
 fi
