@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/quote_argument.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/quote_argument.h"
+#include "tests/common/test_support.h"
 
 namespace {
 

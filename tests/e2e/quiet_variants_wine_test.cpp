@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
