@@ -23,8 +23,8 @@
 
 #include <string>
 
+#include "tests/common/test_support.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
 #include "tools/transform/transform_writer.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
 #include "support/win_handle.h"
-#include "tests/testsupport/test_support.h"
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/test_support.h"
+#include "tests/common/window_driver.h"
 #include "wizard/subpackages_page.h"
 #include "wizard/wizard_ids.h"
 

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/common/quote_argument.h"
+#include "tests/common/test_support.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/quote_argument.h"
-#include "tests/testsupport/test_support.h"
 
 namespace {
 

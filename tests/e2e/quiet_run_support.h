@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/test_support.h"
 #include "tests/e2e/product_changes.h"
 #include "tests/e2e/setup_log_bytes.h"
-#include "tests/testsupport/test_support.h"
 
 namespace quiet_e2e {
 

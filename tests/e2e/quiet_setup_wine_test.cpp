@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/msi_database.h"
+#include "tests/common/test_support.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/test_support.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
 
 namespace {
 

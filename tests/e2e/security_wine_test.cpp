@@ -16,8 +16,8 @@
 
 #include "engine/msi_database.h"
 #include "support/file_utilities.h"
+#include "tests/common/test_support.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "servers/backup_page.h"
 #include "support/resource_text.h"
 #include "support/win_handle.h"
+#include "tests/common/test_support.h"
+#include "tests/common/window_driver.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
-#include "tests/testsupport/window_driver.h"
 #include "wizard/wizard_ids.h"
 
 namespace {

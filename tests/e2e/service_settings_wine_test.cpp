@@ -17,9 +17,9 @@
 
 #include "support/protect_value.h"
 #include "support/win_handle.h"
+#include "tests/common/test_support.h"
+#include "tests/common/window_driver.h"
 #include "tests/e2e/quiet_run_support.h"
-#include "tests/testsupport/test_support.h"
-#include "tests/testsupport/window_driver.h"
 
 namespace {
 

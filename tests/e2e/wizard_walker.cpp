@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/testsupport/quote_argument.h"
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/quote_argument.h"
+#include "tests/common/window_driver.h"
 #include "wizard/wizard_ids.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/msi_database.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace engine {
 namespace {

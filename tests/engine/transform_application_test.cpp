@@ -19,7 +19,7 @@
 
 #include "engine/msi_database.h"
 #include "engine/transform_application.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 #include "tools/transform/transform_writer.h"
 
 namespace engine {

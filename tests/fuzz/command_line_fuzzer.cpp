@@ -23,8 +23,8 @@
 #include "launcher/help_model.h"
 #include "launcher/help_text.h"
 #include "servers/property_vocabulary.h"
+#include "tests/common/msi_property_reader.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/msi_property_reader.h"
 
 namespace {
 

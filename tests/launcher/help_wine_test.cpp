@@ -3,7 +3,7 @@
 // code 0. The expected texts are written out in full in data/ (UTF-8, with
 // the launcher file name the test gives its launcher); the test converts
 // them to the OEM code page with Windows' own conversion.
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 

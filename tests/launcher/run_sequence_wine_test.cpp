@@ -2,7 +2,7 @@
 // launchers are run as processes, and what they print, log and return is
 // checked. Quiet runs go on into the install sequence, so the fixture
 // products are removed before and after every test.
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "launcher/self_delete_batch.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace launcher {
 namespace {

@@ -4,7 +4,7 @@
 // be observed. The module is a packer-built launcher loaded as data.
 #include "launcher/log_policy.h"
 #include "launcher/setup_app.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@ if(WIN32)
         LIBS servers_settings_win
         LABELS servers)
     # The x64 program-files rule needs a 64-bit Windows, where the 32-bit
-    # launcher sees "Program Files (x86)": the win64 prefix of tests/machine.
+    # launcher sees "Program Files (x86)": the win64 prefix (tests/harness/win64.cmake).
     if(COMMAND machine_add_win64_test)
         machine_add_win64_test(servers.settings_win64 server_settings_wine_test "*ProgramFiles*")
     endif()

@@ -23,8 +23,8 @@
 #include "servers/service_page.h"
 #include "support/resource_text.h"
 #include "support/win_handle.h"
-#include "tests/testsupport/window_capture.h"
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/window_capture.h"
+#include "tests/common/window_driver.h"
 #include "tests/wizard/wizard_test_app.h"
 #include "wizard/wizard_ids.h"
 

@@ -11,7 +11,7 @@
 
 #include "support/file_utilities.h"
 #include "support/folder_security.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace {
 

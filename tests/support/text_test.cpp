@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/text.h"
-#include "tests/support/msi_property_reader.h"
+#include "tests/common/msi_property_reader.h"
 
 namespace {
 

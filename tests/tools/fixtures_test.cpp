@@ -1,7 +1,7 @@
 // The fixture packages under Windows Installer (msi.dll under Wine here):
 // each is what the test catalog says, a recorder records exactly the
 // properties it is given, and the special packages do their one thing.
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include "support/msi_handle.h"
 #include "support/win_handle.h"

@@ -1,6 +1,6 @@
 // The packer end to end (under Wine): setups it makes are read back with the
 // resource functions; bad manifests give their error and leave no setup.
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 

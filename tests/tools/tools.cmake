@@ -32,19 +32,6 @@ if(WIN32)
         FIXTURES_REQUIRED wine_prefix LABELS "wine;tools;large")
 endif()
 
-if(WIN32)
-    add_executable(fake_launcher ${CMAKE_CURRENT_LIST_DIR}/fake_launcher.cpp)
-    target_link_libraries(fake_launcher PRIVATE project_options)
-    target_link_options(fake_launcher PRIVATE -municode)
-    setup_add_test(test_support_test
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_support_test.cpp
-        LIBS test_support
-        LABELS tools)
-    target_compile_definitions(test_support_test PRIVATE
-        "FAKE_LAUNCHER_RELATIVE=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:fake_launcher>,${CMAKE_BINARY_DIR}>\"")
-    add_dependencies(test_support_test fake_launcher)
-endif()
-
 # The transform writer: its storage layout on the host.
 setup_add_test(transform_format_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_format_test.cpp

@@ -16,8 +16,8 @@
 
 #include "resources/string_ids.h"
 #include "support/resource_text.h"
-#include "tests/testsupport/window_capture.h"
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/window_capture.h"
+#include "tests/common/window_driver.h"
 #include "tests/wizard/wizard_test_app.h"
 #include "wizard/wizard_dialog.h"
 #include "wizard/wizard_ids.h"

@@ -23,9 +23,9 @@
 #include "launcher/foreign_installations.h"
 #include "launcher/setup_app.h"
 #include "support/resource_text.h"
-#include "tests/testsupport/test_support.h"
-#include "tests/testsupport/window_capture.h"
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/test_support.h"
+#include "tests/common/window_capture.h"
+#include "tests/common/window_driver.h"
 #include "wizard/already_installed_dialog.h"
 
 namespace launcher {

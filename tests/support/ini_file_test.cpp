@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/config_files.h"
-#include "tests/config/config_test_files.h"
+#include "tests/support/config_test_files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/install_plan.h"
 #include "launcher/command_line.h"
-#include "tests/support/msi_property_reader.h"
+#include "tests/common/msi_property_reader.h"
 
 namespace engine {
 namespace {

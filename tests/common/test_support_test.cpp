@@ -1,6 +1,6 @@
 // The shared test support library's own contract: path mapping, running a
 // program with its output and setup log, registry and file helpers.
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 

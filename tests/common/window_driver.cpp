@@ -1,9 +1,9 @@
 // Driving windows from outside, as a user would (see window_driver.h).
-#include "tests/testsupport/window_driver.h"
+#include "tests/common/window_driver.h"
 
 #include <thread>
 
-#include "tests/testsupport/window_capture.h"
+#include "tests/common/window_capture.h"
 #include "wizard/subpackages_page.h"
 #include "wizard/unpack_page.h"
 #include "wizard/wizard_ids.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "tests/config/config_test_files.h"
+#include "tests/support/config_test_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "launcher/installed_products.h"
 #include "launcher/package_state.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace launcher {
 namespace {

@@ -1,6 +1,6 @@
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
-#include "tests/testsupport/quote_argument.h"
+#include "tests/common/quote_argument.h"
 
 #include "support/msi_handle.h"
 #include "support/win_handle.h"

@@ -19,7 +19,7 @@
 
 #include "engine/installer_run.h"
 #include "launcher/environment_checks.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 #include "wizard/page_plan.h"
 
 namespace engine {

@@ -15,7 +15,7 @@
 
 #include "engine/registry_key.h"
 #include "engine/uninstall_registration.h"
-#include "tests/testsupport/test_support.h"
+#include "tests/common/test_support.h"
 
 namespace engine {
 namespace {

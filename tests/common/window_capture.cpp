@@ -1,5 +1,5 @@
 // Screenshots of test windows as BMP files.
-#include "tests/testsupport/window_capture.h"
+#include "tests/common/window_capture.h"
 
 namespace testsupport {
 
