@@ -34,13 +34,12 @@ std::wstring LastErrorRecordText() {
 
 // Database ---------------------------------------------------------------------
 
-ICBSMSIDatabase::ICBSMSIDatabase(const std::wstring& path, bool create)
-    : changed_(create), ownsHandle_(true) {
+ICBSMSIDatabase::ICBSMSIDatabase(const std::wstring& path, bool create) : changed_(create) {
     Open(path, create ? MSIDBOPEN_CREATEDIRECT : MSIDBOPEN_DIRECT);
 }
 
 ICBSMSIDatabase::ICBSMSIDatabase(const std::wstring& path, bool create, bool readOnly)
-    : changed_(create), ownsHandle_(true), readOnly_(readOnly && !create) {
+    : changed_(create), readOnly_(readOnly && !create) {
     LPCWSTR mode = create ? MSIDBOPEN_CREATEDIRECT : MSIDBOPEN_DIRECT;
     if (readOnly) {
         mode = MSIDBOPEN_READONLY;
@@ -56,14 +55,17 @@ ICBSMSIDatabase::~ICBSMSIDatabase() {
 
 void ICBSMSIDatabase::Open(const std::wstring& path, LPCWSTR persistMode) {
     path_ = path;
-    if (::MsiOpenDatabaseW(path_.c_str(), persistMode, &database_) != ERROR_SUCCESS) {
-        database_ = 0;
+    MSIHANDLE opened = 0;
+    if (::MsiOpenDatabaseW(path_.c_str(), persistMode, &opened) != ERROR_SUCCESS) {
         lastError_ = LastErrorRecordText();
+        return;
     }
+    owned_.reset(opened);
+    database_ = opened;
 }
 
 void ICBSMSIDatabase::Close() {
-    if (ownsHandle_ && database_ != 0) {
+    if (owned_) {
         // The summary information was opened for update: write it back.
         if (summaryOpen_ && summary_ && !readOnly_) {
             ::MsiSummaryInfoPersist(summary_.get());
@@ -78,9 +80,7 @@ void ICBSMSIDatabase::Close() {
         }
     }
     summary_.reset();
-    if (ownsHandle_ && database_ != 0) {
-        ::MsiCloseHandle(database_);
-    }
+    owned_.reset();
     database_ = 0;
 }
 
@@ -127,10 +127,11 @@ ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(Deferred, MSIHANDLE dat
                                                          const std::wstring* path)
     : database_(database) {
     if (path != nullptr) {
-        if (::MsiOpenDatabaseW(path->c_str(), MSIDBOPEN_DIRECT, &database_) == ERROR_SUCCESS) {
-            ownsDatabase_ = true;
-        } else {
-            database_ = 0;
+        MSIHANDLE opened = 0;
+        database_ = 0;
+        if (::MsiOpenDatabaseW(path->c_str(), MSIDBOPEN_DIRECT, &opened) == ERROR_SUCCESS) {
+            ownedDatabase_.reset(opened);
+            database_ = opened;
         }
     }
 }
@@ -168,13 +169,9 @@ ICBSMSIDatabaseSQLStatement::ICBSMSIDatabaseSQLStatement(const std::wstring& pat
     Run(sql, format, Arguments{nullptr, &parameters});
 }
 
-ICBSMSIDatabaseSQLStatement::~ICBSMSIDatabaseSQLStatement() {
-    parameters_.reset();
-    view_.reset();
-    if (ownsDatabase_ && database_ != 0) {
-        ::MsiCloseHandle(database_);
-    }
-}
+// The members close in reverse order: parameters, view, then a database
+// opened for this statement.
+ICBSMSIDatabaseSQLStatement::~ICBSMSIDatabaseSQLStatement() = default;
 
 void ICBSMSIDatabaseSQLStatement::Run(const wchar_t* sql, const wchar_t* format,
                                       Arguments arguments) {
@@ -242,9 +239,7 @@ ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(MSIHANDLE database, const wchar_t* sq
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(MSIHANDLE database, const wchar_t* sql,
                                            const wchar_t* format,
                                            const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(Deferred{}, database, nullptr) {
-    Run(sql, format, Arguments{nullptr, &parameters});
-}
+    : ICBSMSIDatabaseSQLStatement(database, sql, format, parameters) {}
 
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar_t* sql,
                                            const wchar_t* format, ...)
@@ -258,9 +253,7 @@ ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar
 ICBSMSIDatabaseQuery::ICBSMSIDatabaseQuery(const std::wstring& path, const wchar_t* sql,
                                            const wchar_t* format,
                                            const support::TextList& parameters)
-    : ICBSMSIDatabaseSQLStatement(Deferred{}, 0, &path) {
-    Run(sql, format, Arguments{nullptr, &parameters});
-}
+    : ICBSMSIDatabaseSQLStatement(path, sql, format, parameters) {}
 
 // The row goes before the statement's view and database.
 ICBSMSIDatabaseQuery::~ICBSMSIDatabaseQuery() {

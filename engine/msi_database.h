@@ -84,9 +84,12 @@ private:
     UniqueMsiHandle summary_;
     bool summaryOpen_ = false;
     std::wstring path_;
+    // The database this object opened; empty when it wraps a handle it was
+    // given, or when the open failed.
+    UniqueMsiHandle owned_;
+    // The database worked on: owned_'s handle or the wrapped one; 0 is none.
     MSIHANDLE database_ = 0;
     bool changed_ = false;
-    bool ownsHandle_ = false;
     bool readOnly_ = false;
     std::wstring lastError_;
 };
@@ -137,10 +140,14 @@ protected:
 private:
     [[nodiscard]] UniqueMsiHandle BindParameters(const wchar_t* format, Arguments arguments) const;
 
+    // The database opened for this statement alone, when it was given a
+    // path; declared before the view and parameters, so that it is closed
+    // after them.
+    UniqueMsiHandle ownedDatabase_;
+    // The database worked on: ownedDatabase_'s handle or the given one.
     MSIHANDLE database_ = 0;
     UniqueMsiHandle view_;
     UINT status_ = kStatusNoDatabase;
-    bool ownsDatabase_ = false;
     UniqueMsiHandle parameters_;
 };
 

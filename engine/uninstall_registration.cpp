@@ -78,6 +78,31 @@ private:
 
     REGSAM UninstallView() const { return in_.product64Bit ? KEY_WOW64_64KEY : 0; }
 
+    // The product's uninstall entry in the product's registry view, open
+    // for writing (not created).
+    RegistryKey OpenUninstallKey() const {
+        return RegistryKey(RegistryKey::LocalMachine(), uninstallKey_, false, false,
+                           UninstallView());
+    }
+
+    // The product's Windows Installer key in the 64-bit view, open for
+    // writing (not created).
+    RegistryKey OpenProductKey() const {
+        return RegistryKey(RegistryKey::LocalMachine(), productKey_, false, false, KEY_WOW64_64KEY);
+    }
+
+    // Old Windows only: empties the product name in the product's key while
+    // the launcher's uninstall entry stands (PrepareRemove writes it back).
+    void ClearProductName() const {
+        if (!oldWindows_) {
+            return;
+        }
+        RegistryKey product = OpenProductKey();
+        if (product.IsOpen()) {
+            product.SetStringValue(L"ProductName", L"");
+        }
+    }
+
     void RedoAfterModify() {
         Log(L"KOV (c): redo-after modify or re-install custom installer registry\r\n");
         // The entry makes Add/Remove Programs run the copy elevated: it
@@ -87,21 +112,14 @@ private:
                 L"; the uninstall entry stays with Windows Installer.\r\n");
             return;
         }
-        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
-                              UninstallView());
+        RegistryKey uninstall = OpenUninstallKey();
         if (uninstall.IsOpen()) {
             uninstall.SetDwordValue(L"WindowsInstaller", 0);
             uninstall.SetStringValue(L"ModifyPath", LauncherCommand(copy_, suffix_));
             uninstall.SetStringValue(L"UninstallString", LauncherCommand(copy_, L" /x" + suffix_));
             uninstall.SetStringValue(L"DisplayIcon", icon_);
         }
-        if (oldWindows_) {
-            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
-                                KEY_WOW64_64KEY);
-            if (product.IsOpen()) {
-                product.SetStringValue(L"ProductName", L"");
-            }
-        }
+        ClearProductName();
     }
 
     // Makes the file at copy_ this launcher: kept when it already is
@@ -133,8 +151,7 @@ private:
 
     void PrepareRemove() {
         Log(L"KOV (c): prepare-remove custom installer registry\r\n");
-        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
-                              UninstallView());
+        RegistryKey uninstall = OpenUninstallKey();
         if (uninstall.IsOpen()) {
             uninstall.SetDwordValue(L"WindowsInstaller", 1);
             Log(L"KOV (c): before delete value - custom installer registry\r\n");
@@ -142,8 +159,7 @@ private:
             Log(L"KOV (c): after delete value - custom installer registry\r\n");
         }
         if (oldWindows_) {
-            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
-                                KEY_WOW64_64KEY);
+            RegistryKey product = OpenProductKey();
             if (product.IsOpen()) {
                 Log(L"KOV (c): before write product name - custom installer registry\r\n");
                 product.SetStringValue(L"ProductName", in_.productName);
@@ -154,19 +170,12 @@ private:
 
     void RollBackPrepareRemove() {
         Log(L"KOV (c): roll-back prepare-remove custom installer registry\r\n");
-        RegistryKey uninstall(RegistryKey::LocalMachine(), uninstallKey_, false, false,
-                              UninstallView());
+        RegistryKey uninstall = OpenUninstallKey();
         if (uninstall.IsOpen()) {
             uninstall.SetDwordValue(L"WindowsInstaller", 0);
             uninstall.SetStringValue(L"DisplayIcon", icon_);
         }
-        if (oldWindows_) {
-            RegistryKey product(RegistryKey::LocalMachine(), productKey_, false, false,
-                                KEY_WOW64_64KEY);
-            if (product.IsOpen()) {
-                product.SetStringValue(L"ProductName", L"");
-            }
-        }
+        ClearProductName();
     }
 
     const InstallerRegistryInputs& in_;

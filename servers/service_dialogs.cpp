@@ -5,10 +5,9 @@
 
 #include <vector>
 
+#include "launcher/property_vocabulary.h"
 #include "resources/string_ids.h"
-#include "servers/property_vocabulary.h"
 #include "support/text.h"
-#include "wizard/dialog_base.h"
 
 namespace servers {
 namespace {
@@ -46,14 +45,8 @@ ServiceDialogBase::ServiceDialogBase(launcher::LanguageTable& languages, bool wh
 ServiceDialogBase::~ServiceDialogBase() = default;
 
 INT_PTR ServiceDialogBase::Run(UINT templateId, HWND parent) {
-    const HMODULE module = ::GetModuleHandleW(nullptr);
-    const auto language = static_cast<LANGID>(languages_.SelectedLanguageId());
-    const DLGTEMPLATE* dialogTemplate = wizard::FindDialogTemplate(module, templateId, language);
-    if (dialogTemplate == nullptr) {
-        return -1;
-    }
-    return ::DialogBoxIndirectParamW(module, dialogTemplate, parent, &ServiceDialogBase::DialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+    return RunTemplate(::GetModuleHandleW(nullptr), templateId,
+                       static_cast<LANGID>(languages_.SelectedLanguageId()), parent);
 }
 
 std::wstring ServiceDialogBase::Text(unsigned id) const {
@@ -62,24 +55,6 @@ std::wstring ServiceDialogBase::Text(unsigned id) const {
 
 void ServiceDialogBase::SetText(int control, unsigned id) const {
     ::SetWindowTextW(Control(control), Text(id).c_str());
-}
-
-INT_PTR CALLBACK ServiceDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    auto* self = reinterpret_cast<ServiceDialogBase*>(::GetWindowLongPtrW(window, DWLP_USER));
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<ServiceDialogBase*>(lParam);
-        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-        self->window_ = window;
-    }
-    if (self == nullptr) {
-        return FALSE;
-    }
-    const INT_PTR result = self->Dispatch(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        self->window_ = nullptr;
-    }
-    return result;
 }
 
 INT_PTR ServiceDialogBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -91,7 +66,7 @@ INT_PTR ServiceDialogBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         if (LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(window_, IDCANCEL);
+            ::EndDialog(Window(), IDCANCEL);
             return TRUE;
         }
         return FALSE;

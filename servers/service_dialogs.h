@@ -12,6 +12,7 @@
 #include "launcher/language_table.h"
 #include "servers/server_settings.h"
 #include "support/win_handle.h"
+#include "wizard/dialog_base.h"
 #include "wizard/gdi_handles.h"
 
 namespace servers {
@@ -63,16 +64,10 @@ inline constexpr int kIdcPasswordValueLabel = 1254;
 
 // A modal dialog from a template of this module in the selected UI language,
 // optionally painted white. The base of the three dialogs.
-class ServiceDialogBase {
+class ServiceDialogBase : public wizard::ModalDialog {
 public:
     ServiceDialogBase(launcher::LanguageTable& languages, bool white);
-    virtual ~ServiceDialogBase();
-    ServiceDialogBase(const ServiceDialogBase&) = delete;
-    ServiceDialogBase& operator=(const ServiceDialogBase&) = delete;
-
-    // The dialog window while it runs, else null.
-    [[nodiscard]] HWND Window() const { return window_; }
-    [[nodiscard]] HWND Control(int id) const { return ::GetDlgItem(window_, id); }
+    ~ServiceDialogBase() override;
 
 protected:
     // Runs template `templateId` modally, owned by `parent`; IDOK, IDCANCEL,
@@ -89,12 +84,10 @@ protected:
     virtual bool OnCommand(WORD id, WORD notifyCode) = 0;
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     launcher::LanguageTable& languages_;
     wizard::UniqueBrush whiteBrush_;
-    HWND window_ = nullptr;
 };
 
 // Which web server the connection dialog edits.

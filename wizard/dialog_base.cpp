@@ -47,25 +47,54 @@ const DLGTEMPLATE* FindDialogTemplate(HMODULE module, UINT id, LANGID language) 
     return loaded == nullptr ? nullptr : static_cast<const DLGTEMPLATE*>(::LockResource(loaded));
 }
 
+// Modal dialog ---------------------------------------------------------------
+
+ModalDialog::~ModalDialog() = default;
+
+INT_PTR ModalDialog::RunTemplate(HMODULE templateModule, UINT templateId, LANGID language,
+                                 HWND parent) {
+    const DLGTEMPLATE* dialogTemplate = FindDialogTemplate(templateModule, templateId, language);
+    if (dialogTemplate == nullptr) {
+        return -1;
+    }
+    return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialogTemplate, parent,
+                                     &ModalDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+// The object rides in the dialog's user data from WM_INITDIALOG on, and the
+// window is forgotten once WM_NCDESTROY has been handled.
+INT_PTR CALLBACK ModalDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ModalDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<ModalDialog*>(lParam);
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        self->window_ = window;
+    }
+    if (self == nullptr) {
+        return FALSE;
+    }
+    const INT_PTR result = self->Dispatch(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        self->window_ = nullptr;
+    }
+    return result;
+}
+
+// Wizard dialog base -----------------------------------------------------------
+
 CDialogBase::CDialogBase(WizardContext& app, bool drawBackground)
     : app_(app), drawBackground_(drawBackground) {}
 
 CDialogBase::~CDialogBase() = default;
 
 INT_PTR CDialogBase::RunModal(UINT templateId, HWND parent) {
-    const HMODULE module = ::GetModuleHandleW(nullptr);
-    const auto language = static_cast<LANGID>(app_.Languages().SelectedLanguageId());
-    const DLGTEMPLATE* dialogTemplate = FindDialogTemplate(module, templateId, language);
-    if (dialogTemplate == nullptr) {
-        return -1;
-    }
-    return ::DialogBoxIndirectParamW(module, dialogTemplate, parent, &CDialogBase::DialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+    return RunTemplate(::GetModuleHandleW(nullptr), templateId,
+                       static_cast<LANGID>(app_.Languages().SelectedLanguageId()), parent);
 }
 
 void CDialogBase::EndModal(INT_PTR result) {
-    if (window_ != nullptr) {
-        ::EndDialog(window_, result);
+    if (Window() != nullptr) {
+        ::EndDialog(Window(), result);
     }
 }
 
@@ -80,7 +109,7 @@ BOOL CDialogBase::OnInitDialog() {
 }
 
 void CDialogBase::CreateFonts() {
-    const int pixelsPerInch = ::GetDeviceCaps(support::WindowDc(window_).get(), LOGPIXELSY);
+    const int pixelsPerInch = ::GetDeviceCaps(support::WindowDc(Window()).get(), LOGPIXELSY);
     const std::pair<UniqueFont*, const FontSpec*> fonts[] = {
         {&headingFont_, &kHeadingFont}, {&smallBoldFont_, &kSmallBoldFont},
         {&bodyFont_, &kBodyFont},       {&smallFont_, &kSmallFont},
@@ -103,20 +132,20 @@ INT_PTR CDialogBase::OnMessage(UINT, WPARAM, LPARAM, bool&) {
 
 void CDialogBase::EraseBackground(HDC dc) {
     RECT client{};
-    ::GetClientRect(window_, &client);
+    ::GetClientRect(Window(), &client);
     // What the dialog's default erasing paints: the dialog face.
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
     if (!drawBackground_ || !background_) {
         return;
     }
-    const HWND separator = ::GetDlgItem(window_, kSeparatorId);
+    const HWND separator = ::GetDlgItem(Window(), kSeparatorId);
     if (separator == nullptr) {
         return;
     }
     RECT line{};
     ::GetWindowRect(separator, &line);
     POINT top{line.left, line.top};
-    ::ScreenToClient(window_, &top);
+    ::ScreenToClient(Window(), &top);
 
     BITMAP info{};
     ::GetObjectW(background_.get(), sizeof info, &info);
@@ -130,30 +159,13 @@ void CDialogBase::EraseBackground(HDC dc) {
     ::SelectObject(memory.get(), previous);
 }
 
-INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(window, DWLP_USER));
-    if (message == WM_INITDIALOG) {
-        self = reinterpret_cast<CDialogBase*>(lParam);
-        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-        self->window_ = window;
-    }
-    if (self == nullptr) {
-        return FALSE;
-    }
-    const INT_PTR result = self->Dispatch(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        self->window_ = nullptr;
-    }
-    return result;
-}
-
 INT_PTR CDialogBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog();
     case WM_ERASEBKGND:
         EraseBackground(reinterpret_cast<HDC>(wParam));
-        ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+        ::SetWindowLongPtrW(Window(), DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_COMMAND:
         return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE

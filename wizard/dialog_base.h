@@ -29,23 +29,51 @@ inline constexpr FontSpec kBodyFont{L"Tahoma", 9, FW_NORMAL};
 inline constexpr FontSpec kSmallFont{L"Tahoma", 8, FW_NORMAL};
 inline constexpr FontSpec kTinyFont{L"Arial", 7, FW_NORMAL};
 
-class CDialogBase {
+// A modal dialog run from a resource template, bound to the object that
+// runs it: the dialog procedure hands every message from WM_INITDIALOG to
+// WM_NCDESTROY to that object's Dispatch. Messages that arrive before
+// WM_INITDIALOG are left to the platform. The base of the launcher's dialogs.
+class ModalDialog {
+public:
+    virtual ~ModalDialog();
+    ModalDialog(const ModalDialog&) = delete;
+    ModalDialog& operator=(const ModalDialog&) = delete;
+
+    // The dialog window while it exists, else null.
+    [[nodiscard]] HWND Window() const { return window_; }
+    [[nodiscard]] HWND Control(int id) const { return ::GetDlgItem(window_, id); }
+
+protected:
+    ModalDialog() = default;
+
+    // Runs template `templateId` of `templateModule`, found in `language`
+    // as FindDialogTemplate finds it, modally and owned by `parent` (may be
+    // null); the controls belong to this process's module, whatever module
+    // the template comes from. Returns the value the dialog ended with; -1
+    // when the template is missing or the dialog cannot be created.
+    INT_PTR RunTemplate(HMODULE templateModule, UINT templateId, LANGID language, HWND parent);
+
+private:
+    // One message of the running dialog; the result is the dialog
+    // procedure's (FALSE: left to the platform).
+    virtual INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+};
+
+class CDialogBase : public ModalDialog {
 public:
     // `app` must outlive the dialog. With `drawBackground` the header
     // artwork is painted when the dialog's background is erased.
     CDialogBase(WizardContext& app, bool drawBackground);
-    virtual ~CDialogBase();
-    CDialogBase(const CDialogBase&) = delete;
-    CDialogBase& operator=(const CDialogBase&) = delete;
+    ~CDialogBase() override;
 
     // Runs template `templateId` of this module modally in the selected UI
     // language and returns the value the dialog ended with; -1 when the
     // template is missing or the dialog cannot be created.
     INT_PTR RunModal(UINT templateId, HWND parent);
 
-    // The dialog window while it exists, else null.
-    [[nodiscard]] HWND Window() const { return window_; }
-    [[nodiscard]] HWND Control(int id) const { return ::GetDlgItem(window_, id); }
     [[nodiscard]] WizardContext& App() const { return app_; }
     [[nodiscard]] launcher::LanguageTable& Languages() const { return app_.Languages(); }
 
@@ -73,8 +101,7 @@ protected:
     virtual INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Paints the dialog face, then the artwork from (0, 0) to the client
     // width and the line above the separator.
     void EraseBackground(HDC dc);
@@ -82,7 +109,6 @@ private:
 
     WizardContext& app_;
     bool drawBackground_;
-    HWND window_ = nullptr;
     UniqueBitmap background_;
     UniqueFont headingFont_, smallBoldFont_, bodyFont_, smallFont_, tinyFont_;
 };

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/foreign_installations.h"
+#include "app/foreign_installations.h"
 #include "launcher/setup_app.h"
 #include "support/resource_text.h"
 #include "tests/common/test_support.h"

@@ -1,7 +1,7 @@
 // Server property vocabulary per product, the port check, and the check of
 // the command line's properties against the help model.
 #include "launcher/help_model.h"
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 
 #include "tests/common/text_helpers.h"
 #include "tests/launcher/help_strings.h"

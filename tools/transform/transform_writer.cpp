@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/msi_handle.h"
 #include "tools/transform/transform_format.h"
 
 namespace transform {
@@ -32,37 +33,7 @@ constexpr UINT kPidRevision = 9;
 constexpr UINT kPidPageCount = 14;
 constexpr UINT kPidCharCount = 16;
 
-class MsiHandle {
-public:
-    MsiHandle() = default;
-    explicit MsiHandle(MSIHANDLE handle) : handle_(handle) {}
-    ~MsiHandle() { Reset(); }
-    MsiHandle(const MsiHandle&) = delete;
-    MsiHandle& operator=(const MsiHandle&) = delete;
-    MsiHandle(MsiHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
-    MsiHandle& operator=(MsiHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = other.handle_;
-            other.handle_ = 0;
-        }
-        return *this;
-    }
-    void Reset() {
-        if (handle_ != 0) {
-            ::MsiCloseHandle(handle_);
-            handle_ = 0;
-        }
-    }
-    [[nodiscard]] MSIHANDLE Get() const { return handle_; }
-    MSIHANDLE* Put() {
-        Reset();
-        return &handle_;
-    }
-
-private:
-    MSIHANDLE handle_ = 0;
-};
+using support::UniqueMsiHandle;
 
 struct ComRelease {
     void operator()(IUnknown* object) const {
@@ -146,23 +117,23 @@ class Reader {
 public:
     explicit Reader(std::string& problem) : problem_(problem) {}
 
-    bool Open(const std::wstring& path, MsiHandle& database) {
-        if (::MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_READONLY, database.Put()) != ERROR_SUCCESS) {
+    bool Open(const std::wstring& path, UniqueMsiHandle& database) {
+        if (::MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS) {
             return Fail("cannot open the package " + Narrow(path));
         }
         return true;
     }
 
     bool TableNames(MSIHANDLE database, std::vector<std::wstring>& names) {
-        MsiHandle view;
-        if (::MsiDatabaseOpenViewW(database, L"SELECT `Name` FROM `_Tables`", view.Put()) !=
+        UniqueMsiHandle view;
+        if (::MsiDatabaseOpenViewW(database, L"SELECT `Name` FROM `_Tables`", view.put()) !=
                 ERROR_SUCCESS ||
-            ::MsiViewExecute(view.Get(), 0) != ERROR_SUCCESS) {
+            ::MsiViewExecute(view.get(), 0) != ERROR_SUCCESS) {
             return Fail("cannot list the tables");
         }
-        MsiHandle record;
-        while (::MsiViewFetch(view.Get(), record.Put()) == ERROR_SUCCESS) {
-            const std::wstring name = RecordString(record.Get(), 1);
+        UniqueMsiHandle record;
+        while (::MsiViewFetch(view.get(), record.put()) == ERROR_SUCCESS) {
+            const std::wstring name = RecordString(record.get(), 1);
             // Streams and storages are no tables a transform can carry.
             if (name != L"_Streams" && name != L"_Storages") {
                 names.push_back(name);
@@ -174,33 +145,33 @@ public:
 
     bool ReadTable(MSIHANDLE database, const std::wstring& name, Table& table) {
         table.name = name;
-        MsiHandle view;
+        UniqueMsiHandle view;
         const std::wstring sql = L"SELECT * FROM `" + name + L"`";
-        if (::MsiDatabaseOpenViewW(database, sql.c_str(), view.Put()) != ERROR_SUCCESS ||
-            ::MsiViewExecute(view.Get(), 0) != ERROR_SUCCESS) {
+        if (::MsiDatabaseOpenViewW(database, sql.c_str(), view.put()) != ERROR_SUCCESS ||
+            ::MsiViewExecute(view.get(), 0) != ERROR_SUCCESS) {
             return Fail("cannot read table " + Narrow(name));
         }
-        if (!ReadColumns(database, view.Get(), table)) {
+        if (!ReadColumns(database, view.get(), table)) {
             return false;
         }
-        MsiHandle record;
-        while (::MsiViewFetch(view.Get(), record.Put()) == ERROR_SUCCESS) {
+        UniqueMsiHandle record;
+        while (::MsiViewFetch(view.get(), record.put()) == ERROR_SUCCESS) {
             Row row;
             std::wstring key;
             for (std::size_t i = 0; i < table.columns.size(); ++i) {
                 const UINT field = static_cast<UINT>(i + 1);
                 Value value;
-                value.null = ::MsiRecordIsNull(record.Get(), field) != FALSE;
+                value.null = ::MsiRecordIsNull(record.get(), field) != FALSE;
                 const ColumnStorage storage = StorageOf(table.columns[i].type);
                 if (!value.null) {
                     if (storage == ColumnStorage::String) {
-                        value.text = RecordString(record.Get(), field);
+                        value.text = RecordString(record.get(), field);
                     } else if (storage == ColumnStorage::Binary) {
-                        if (!ReadStream(record.Get(), field, value.data)) {
+                        if (!ReadStream(record.get(), field, value.data)) {
                             return Fail("cannot read a binary value of table " + Narrow(name));
                         }
                     } else {
-                        value.number = ::MsiRecordGetInteger(record.Get(), field);
+                        value.number = ::MsiRecordGetInteger(record.get(), field);
                     }
                 }
                 if ((table.columns[i].type & kTypeKey) != 0) {
@@ -224,27 +195,27 @@ public:
 
 private:
     bool ReadColumns(MSIHANDLE database, MSIHANDLE view, Table& table) {
-        MsiHandle names;
-        MsiHandle types;
-        MsiHandle keys;
-        if (::MsiViewGetColumnInfo(view, MSICOLINFO_NAMES, names.Put()) != ERROR_SUCCESS ||
-            ::MsiViewGetColumnInfo(view, MSICOLINFO_TYPES, types.Put()) != ERROR_SUCCESS ||
-            ::MsiDatabaseGetPrimaryKeysW(database, table.name.c_str(), keys.Put()) !=
+        UniqueMsiHandle names;
+        UniqueMsiHandle types;
+        UniqueMsiHandle keys;
+        if (::MsiViewGetColumnInfo(view, MSICOLINFO_NAMES, names.put()) != ERROR_SUCCESS ||
+            ::MsiViewGetColumnInfo(view, MSICOLINFO_TYPES, types.put()) != ERROR_SUCCESS ||
+            ::MsiDatabaseGetPrimaryKeysW(database, table.name.c_str(), keys.put()) !=
                 ERROR_SUCCESS) {
             return Fail("cannot read the columns of table " + Narrow(table.name));
         }
         std::vector<std::wstring> keyNames;
-        const UINT keyCount = ::MsiRecordGetFieldCount(keys.Get());
+        const UINT keyCount = ::MsiRecordGetFieldCount(keys.get());
         for (UINT i = 1; i <= keyCount; ++i) {
-            keyNames.push_back(RecordString(keys.Get(), i));
+            keyNames.push_back(RecordString(keys.get(), i));
         }
-        const UINT count = ::MsiRecordGetFieldCount(names.Get());
+        const UINT count = ::MsiRecordGetFieldCount(names.get());
         for (UINT i = 1; i <= count; ++i) {
             Column column;
-            column.name = RecordString(names.Get(), i);
+            column.name = RecordString(names.get(), i);
             const bool isKey =
                 std::find(keyNames.begin(), keyNames.end(), column.name) != keyNames.end();
-            const std::wstring typeText = RecordString(types.Get(), i);
+            const std::wstring typeText = RecordString(types.get(), i);
             if (!ColumnTypeFromText(typeText, isKey, column.type)) {
                 return Fail("column " + Narrow(table.name) + "." + Narrow(column.name) +
                             " has a type a transform cannot carry (" + Narrow(typeText) + ")");
@@ -283,8 +254,8 @@ std::uint32_t CodePageOf(MSIHANDLE database) {
 }
 
 std::wstring SummaryText(MSIHANDLE database, UINT property) {
-    MsiHandle summary;
-    if (::MsiGetSummaryInformationW(database, nullptr, 0, summary.Put()) != ERROR_SUCCESS) {
+    UniqueMsiHandle summary;
+    if (::MsiGetSummaryInformationW(database, nullptr, 0, summary.put()) != ERROR_SUCCESS) {
         return {};
     }
     UINT type = 0;
@@ -292,13 +263,13 @@ std::wstring SummaryText(MSIHANDLE database, UINT property) {
     FILETIME time{};
     wchar_t none[1] = {L'\0'};
     DWORD length = 0;
-    if (::MsiSummaryInfoGetPropertyW(summary.Get(), property, &type, &number, &time, none,
+    if (::MsiSummaryInfoGetPropertyW(summary.get(), property, &type, &number, &time, none,
                                      &length) != ERROR_MORE_DATA) {
         return {};
     }
     std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD size = length + 1;
-    if (::MsiSummaryInfoGetPropertyW(summary.Get(), property, &type, &number, &time, buffer.data(),
+    if (::MsiSummaryInfoGetPropertyW(summary.get(), property, &type, &number, &time, buffer.data(),
                                      &size) != ERROR_SUCCESS) {
         return {};
     }
@@ -306,15 +277,15 @@ std::wstring SummaryText(MSIHANDLE database, UINT property) {
 }
 
 int SummaryNumber(MSIHANDLE database, UINT property) {
-    MsiHandle summary;
-    if (::MsiGetSummaryInformationW(database, nullptr, 0, summary.Put()) != ERROR_SUCCESS) {
+    UniqueMsiHandle summary;
+    if (::MsiGetSummaryInformationW(database, nullptr, 0, summary.put()) != ERROR_SUCCESS) {
         return 0;
     }
     UINT type = 0;
     INT number = 0;
     FILETIME time{};
     DWORD length = 0;
-    if (::MsiSummaryInfoGetPropertyW(summary.Get(), property, &type, &number, &time, nullptr,
+    if (::MsiSummaryInfoGetPropertyW(summary.get(), property, &type, &number, &time, nullptr,
                                      &length) != ERROR_SUCCESS) {
         return 0;
     }
@@ -692,13 +663,13 @@ bool Generate(const std::wstring& basePath, const std::wstring& changedPath,
               const std::wstring& outputPath, const TransformOptions& options,
               TransformFacts& facts, std::string& problem) {
     Reader reader(problem);
-    MsiHandle base;
-    MsiHandle changed;
+    UniqueMsiHandle base;
+    UniqueMsiHandle changed;
     std::vector<Table> baseTables;
     std::vector<Table> changedTables;
     if (!reader.Open(basePath, base) || !reader.Open(changedPath, changed) ||
-        !ReadAll(reader, base.Get(), baseTables) ||
-        !ReadAll(reader, changed.Get(), changedTables)) {
+        !ReadAll(reader, base.get(), baseTables) ||
+        !ReadAll(reader, changed.get(), changedTables)) {
         return false;
     }
     for (const Table& table : baseTables) {
@@ -709,8 +680,8 @@ bool Generate(const std::wstring& basePath, const std::wstring& changedPath,
             return false;
         }
     }
-    const std::uint32_t baseCodePage = CodePageOf(base.Get());
-    facts.codePage = CodePageOf(changed.Get());
+    const std::uint32_t baseCodePage = CodePageOf(base.get());
+    facts.codePage = CodePageOf(changed.get());
     TransformBuilder builder(facts.codePage, facts, problem);
     for (const Table& table : changedTables) {
         const Table* old = FindTable(baseTables, table.name);
@@ -732,8 +703,8 @@ bool Generate(const std::wstring& basePath, const std::wstring& changedPath,
     Summary summary;
     summary.texts = {
         {kPidTitle, L"Transform"},
-        {kPidTemplate, SummaryText(base.Get(), kPidTemplate)},
-        {kPidLastAuthor, SummaryText(changed.Get(), kPidTemplate)},
+        {kPidTemplate, SummaryText(base.get(), kPidTemplate)},
+        {kPidLastAuthor, SummaryText(changed.get(), kPidTemplate)},
         {kPidRevision, PropertyOf(baseProperties, L"ProductCode") +
                            PropertyOf(baseProperties, L"ProductVersion") + L";" +
                            PropertyOf(changedProperties, L"ProductCode") +
@@ -741,8 +712,8 @@ bool Generate(const std::wstring& basePath, const std::wstring& changedPath,
                            PropertyOf(changedProperties, L"UpgradeCode")},
     };
     summary.numbers = {
-        {kPidPageCount, std::max(SummaryNumber(base.Get(), kPidPageCount),
-                                 SummaryNumber(changed.Get(), kPidPageCount))},
+        {kPidPageCount, std::max(SummaryNumber(base.get(), kPidPageCount),
+                                 SummaryNumber(changed.get(), kPidPageCount))},
         {kPidCharCount,
          static_cast<int>(static_cast<std::uint32_t>(options.validation) << 16 | suppressed)},
     };
