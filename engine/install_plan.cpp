@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "launcher/command_line.h"
 #include "support/text.h"
 
 namespace engine {
@@ -132,16 +131,6 @@ std::wstring ComposeCommandLine(const CommandLineSettings& settings,
     }
     line += propertyString;
     return line;
-}
-
-CommandLineSettings CommandLineSettingsFrom(const launcher::CSetupAppCommandLineInfo& commandLine,
-                                            std::optional<std::wstring> propertiesResource) {
-    CommandLineSettings settings;
-    settings.administrative = commandLine.IsAdministrativeMode();
-    settings.remove = commandLine.IsUninstallMode();
-    settings.propertiesResource = std::move(propertiesResource);
-    settings.properties = commandLine.Properties();
-    return settings;
 }
 
 } // namespace engine

@@ -14,10 +14,6 @@
 #include <string_view>
 #include <vector>
 
-namespace launcher {
-class CSetupAppCommandLineInfo;
-}
-
 namespace engine {
 
 // Property fragments -----------------------------------------------------------
@@ -163,12 +159,6 @@ struct CommandLineSettings {
 // fragment of each command-line property; then `propertyString` unchanged.
 [[nodiscard]] std::wstring ComposeCommandLine(const CommandLineSettings& settings,
                                               const std::wstring& propertyString);
-
-// The settings of a run as the parsed command line gives them (/a, /x, the
-// properties); `propertiesResource` as read from the launcher.
-[[nodiscard]] CommandLineSettings
-CommandLineSettingsFrom(const launcher::CSetupAppCommandLineInfo& commandLine,
-                        std::optional<std::wstring> propertiesResource);
 
 // External UI -------------------------------------------------------------------------
 

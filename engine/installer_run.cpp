@@ -5,7 +5,6 @@
 #include "engine/msi_database.h"
 #include "engine/registry_key.h"
 #include "engine/uninstall_values.h"
-#include "launcher/setup_log.h"
 #include "support/file_utilities.h"
 
 namespace engine {
@@ -16,21 +15,21 @@ namespace {
 // that Windows Installer appends its own lines to the same file.
 class LogHandOver {
 public:
-    explicit LogHandOver(bool active) : active_(active) {
-        if (active_) {
-            launcher::SuspendSetupLog();
+    explicit LogHandOver(const InstallerRunOptions& options) : resume_(options.resumeLog) {
+        if (options.suspendLog) {
+            options.suspendLog();
         }
     }
     ~LogHandOver() {
-        if (active_) {
-            launcher::ResumeSetupLog();
+        if (resume_) {
+            resume_();
         }
     }
     LogHandOver(const LogHandOver&) = delete;
     LogHandOver& operator=(const LogHandOver&) = delete;
 
 private:
-    bool active_;
+    const std::function<void()>& resume_;
 };
 
 // Installs the message handler for one call and puts the previous one back.
@@ -75,14 +74,14 @@ void PrepareInstallerRun(const InstallerRunOptions& options, const std::wstring&
 UINT RunInstaller(const InstallerRunOptions& options, const std::wstring& packageFile,
                   const std::wstring& commandLine) {
     PrepareInstallerRun(options, packageFile);
-    const LogHandOver log(options.handOverSetupLog);
+    const LogHandOver log(options);
     const ExternalUiScope handler(options.messages);
     return ::MsiInstallProductW(packageFile.c_str(), commandLine.c_str());
 }
 
 UINT ReinstallProduct(const InstallerRunOptions& options, const std::wstring& productCode) {
     SetInternalUi(options);
-    const LogHandOver log(options.handOverSetupLog);
+    const LogHandOver log(options);
     return ::MsiReinstallProductW(productCode.c_str(), options.reinstallMode);
 }
 

@@ -47,26 +47,28 @@ struct InstallerRunOptions {
     // goes on either way). Unset: the list is not applied.
     std::function<void(const std::wstring& packageFile, const std::wstring& transforms)>
         applyTransforms;
-    // Around every call the setup log is handed to Windows Installer
-    // (launcher::SuspendSetupLog, which also enables Windows Installer's
-    // log into the same file, and ResumeSetupLog).
-    bool handOverSetupLog = true;
+    // Around every call the setup log is handed to Windows Installer:
+    // `suspendLog` closes the launcher's log file (and points Windows
+    // Installer's own log at it), `resumeLog` reopens it afterwards. Unset
+    // steps are skipped.
+    std::function<void()> suspendLog;
+    std::function<void()> resumeLog;
     UserMessageOwner messages;
 };
 
 // The steps before each call: MsiSetInternalUI(uiLevel, no window); the
-// command-line transforms when given; SuspendSetupLog.
+// command-line transforms when given.
 void PrepareInstallerRun(const InstallerRunOptions& options, const std::wstring& packageFile);
 
-// PrepareInstallerRun, then MsiInstallProductW(packageFile, commandLine)
-// with InstallerUiHandler installed for kExternalUiMessageFilter (the
-// previous handler restored afterwards), then ResumeSetupLog. Returns the
-// installer's result.
+// PrepareInstallerRun, suspendLog, then MsiInstallProductW(packageFile,
+// commandLine) with InstallerUiHandler installed for
+// kExternalUiMessageFilter (the previous handler restored afterwards), then
+// resumeLog. Returns the installer's result.
 [[nodiscard]] UINT RunInstaller(const InstallerRunOptions& options, const std::wstring& packageFile,
                                 const std::wstring& commandLine);
 
-// MsiSetInternalUI, SuspendSetupLog, MsiReinstallProductW(productCode,
-// reinstallMode), ResumeSetupLog. No transforms, no message handler.
+// MsiSetInternalUI, suspendLog, MsiReinstallProductW(productCode,
+// reinstallMode), resumeLog. No transforms, no message handler.
 [[nodiscard]] UINT ReinstallProduct(const InstallerRunOptions& options,
                                     const std::wstring& productCode);
 

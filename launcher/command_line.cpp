@@ -3,6 +3,7 @@
 #include "support/text.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace launcher {
 
@@ -370,6 +371,17 @@ void CSetupAppCommandLineInfo::Finish() {
     } else if (fastOemGiven_) {
         std::erase(properties_, std::wstring(L"FASTOEM=1"));
     }
+}
+
+engine::CommandLineSettings
+CommandLineSettingsFrom(const CSetupAppCommandLineInfo& commandLine,
+                        std::optional<std::wstring> propertiesResource) {
+    engine::CommandLineSettings settings;
+    settings.administrative = commandLine.IsAdministrativeMode();
+    settings.remove = commandLine.IsUninstallMode();
+    settings.propertiesResource = std::move(propertiesResource);
+    settings.properties = commandLine.Properties();
+    return settings;
 }
 
 } // namespace launcher

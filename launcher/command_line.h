@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/install_plan.h"
 
 namespace launcher {
 
@@ -156,5 +159,12 @@ private:
     std::wstring languageName_;
     std::wstring subPackages_;
 };
+
+// The settings every installer call of a run carries, as the parsed command
+// line gives them (/a, /x, the properties); `propertiesResource` as read
+// from the launcher.
+[[nodiscard]] engine::CommandLineSettings
+CommandLineSettingsFrom(const CSetupAppCommandLineInfo& commandLine,
+                        std::optional<std::wstring> propertiesResource);
 
 } // namespace launcher

@@ -8,7 +8,7 @@
 // table).
 #pragma once
 
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 
 #include <cstddef>
 #include <functional>

@@ -27,8 +27,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a "$0" "$build" "$runs"
 fi
 
-setup=$build/launcher/setup.exe
-packer=$build/tools/packer.exe
+setup=$build/app/setup.exe
+packer=$build/tools/packer/packer.exe
 for tool in "$setup" "$packer"; do
     [ -f "$tool" ] || { echo "benchmark: $tool is missing (./scripts/build.sh windows)" >&2; exit 1; }
 done

@@ -24,7 +24,7 @@ xml) target=xml_ini_file corpus=xml sources=$config ;;
 cmdline)
     target=command_line corpus=command_line
     sources="$text $root/launcher/command_line.cpp $root/launcher/help_model.cpp
-        $root/launcher/help_text.cpp $root/servers/property_vocabulary.cpp
+        $root/launcher/help_text.cpp $root/launcher/property_vocabulary.cpp
         $root/engine/install_plan.cpp"
     ;;
 packages)

@@ -175,7 +175,7 @@ rm -rf "$sample"
 trap '"$harness/wine-prefix.sh" stop "$prefix"' EXIT
 trap 'exit 130' INT TERM
 packer_code=0
-wine_in_prefix "$win/tools/packer.exe" "$win/launcher/setup.exe" "$sample/sample.manifest" \
+wine_in_prefix "$win/tools/packer/packer.exe" "$win/app/setup.exe" "$sample/sample.manifest" \
     "$sample/setup.exe" >"$sample/packer.txt" 2>&1 || packer_code=$?
 if [ "$packer_code" -ne 0 ]; then
     cat "$sample/packer.txt"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 #include "servers/service_config.h"
 #include "support/config_files.h"
 

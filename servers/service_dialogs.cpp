@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "launcher/property_vocabulary.h"
 #include "resources/string_ids.h"
-#include "servers/property_vocabulary.h"
 #include "support/text.h"
 
 namespace servers {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 #include "servers/server_settings.h"
 
 namespace servers {

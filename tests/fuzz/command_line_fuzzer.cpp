@@ -22,7 +22,7 @@
 #include "launcher/command_line.h"
 #include "launcher/help_model.h"
 #include "launcher/help_text.h"
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 #include "tests/common/msi_property_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -72,7 +72,7 @@ void CheckRecord(const launcher::CSetupAppCommandLineInfo& info) {
 // launcher's fragments and each command-line property with its exact value.
 void CheckInstallerCommandLine(const launcher::CSetupAppCommandLineInfo& info) {
     const engine::CommandLineSettings settings =
-        engine::CommandLineSettingsFrom(info, std::nullopt);
+        launcher::CommandLineSettingsFrom(info, std::nullopt);
     const std::wstring line = engine::ComposeCommandLine(settings, L"HAS_SUB_PACKAGES=\"Yes\" ");
     testsupport::MsiProperties expected;
     if (settings.administrative) {

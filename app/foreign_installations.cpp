@@ -1,10 +1,11 @@
-#include "launcher/foreign_installations.h"
+#include "app/foreign_installations.h"
 
 #include <msi.h>
 
 #include <string>
 #include <vector>
 
+#include "app/registration_inputs.h"
 #include "engine/uninstall_registration.h"
 #include "launcher/installed_products.h"
 #include "launcher/log_policy.h"
@@ -32,19 +33,8 @@ ForeignInstallationSteps::ForeignInstallationSteps()
     : prepareRemove_(&ForeignInstallationSteps::PrepareRemoveEntry) {}
 
 void ForeignInstallationSteps::PrepareRemoveEntry(CSetupApp& app, int index) {
-    const PackageState& package = app.Package(index);
-    engine::InstallerRegistryInputs inputs;
-    inputs.productCode = package.ProductCode();
-    inputs.productName = package.ProductName();
-    inputs.extractionFolder = package.ExtractionFolder().Text();
-    inputs.multiLanguage = app.IsMultiLanguage();
-    inputs.languageEnglishName = app.Languages().SelectedEnglishName();
-    inputs.product64Bit = app.IsPackage64Bit();
-    inputs.windowsMajor = app.RunningSystemVersion().major;
-    inputs.windowsMinor = app.RunningSystemVersion().minor;
-    inputs.launcherModule = app.Module();
-    inputs.log = [&app](int level, const std::wstring& line) { app.Log().Write(level, line); };
-    engine::UpdateInstallerRegistry(engine::InstallerRegistryAction::PrepareRemove, inputs);
+    engine::UpdateInstallerRegistry(engine::InstallerRegistryAction::PrepareRemove,
+                                    RegistrationInputs(app, index));
 }
 
 void ForeignInstallationSteps::Decide(CSetupApp& app) {

@@ -1,4 +1,4 @@
-#include "servers/property_vocabulary.h"
+#include "launcher/property_vocabulary.h"
 
 #include "support/text.h"
 

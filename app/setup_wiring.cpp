@@ -1,17 +1,20 @@
-#include "launcher/setup_wiring.h"
+#include "app/setup_wiring.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "app/environment_step.h"
+#include "app/foreign_installations.h"
+#include "app/package_extraction.h"
+#include "app/registration_inputs.h"
 #include "engine/install_engine.h"
 #include "engine/installer_run.h"
 #include "engine/transform_application.h"
-#include "extract/package_extraction.h"
-#include "launcher/launcher_main.h"
 #include "launcher/log_policy.h"
 #include "launcher/resource_layout.h"
+#include "launcher/setup_log.h"
 #include "servers/server_pages.h"
 #include "servers/server_settings.h"
 #include "support/file_utilities.h"
@@ -65,19 +68,7 @@ public:
         app_.SetSetupError(error.code, error.detail, true);
     }
     engine::InstallerRegistryInputs RegistrationInputs(int index) override {
-        const PackageState& package = app_.Package(index);
-        engine::InstallerRegistryInputs inputs;
-        inputs.productCode = package.ProductCode();
-        inputs.productName = package.ProductName();
-        inputs.extractionFolder = package.ExtractionFolder().Text();
-        inputs.multiLanguage = app_.IsMultiLanguage();
-        inputs.languageEnglishName = app_.Languages().SelectedEnglishName();
-        inputs.product64Bit = app_.IsPackage64Bit();
-        inputs.windowsMajor = app_.RunningSystemVersion().major;
-        inputs.windowsMinor = app_.RunningSystemVersion().minor;
-        inputs.launcherModule = app_.Module();
-        inputs.log = [this](int level, const std::wstring& line) { app_.Log().Write(level, line); };
-        return inputs;
+        return launcher::RegistrationInputs(app_, index);
     }
 
 private:
@@ -126,6 +117,8 @@ public:
                 packageFile, transforms, support::CurrentDirectory(),
                 [this](int level, const std::wstring& line) { app_.Log().Write(level, line); });
         };
+        options.suspendLog = SuspendSetupLog;
+        options.resumeLog = ResumeSetupLog;
         options.messages.caption = app_.AppName();
         AppInstallerHost host(app_, wizard, std::move(options));
 
@@ -134,8 +127,7 @@ public:
         settings.modes.repair = wizard.IsRepair();
         settings.modes.uninstall = wizard.IsUninstall();
         settings.modes.maintenance = wizard.IsMaintenance();
-        settings.commandLine =
-            engine::CommandLineSettingsFrom(commandLine, PropertiesResource(app_));
+        settings.commandLine = CommandLineSettingsFrom(commandLine, PropertiesResource(app_));
         // A service password the service page did not take over still goes
         // to Windows Installer only in its protected form.
         std::optional<std::vector<std::wstring>> properties = servers::ProtectCommandLinePasswords(
@@ -173,8 +165,10 @@ std::unique_ptr<wizard::InstallSequence> MakeInstallSequence(CSetupApp& app) {
     return std::make_unique<EngineInstallSequence>(app);
 }
 
-SetupComponents MakeCompleteSetupComponents() {
-    SetupComponents components = MakeSetupComponents();
+SetupComponents MakeSetupComponents() {
+    SetupComponents components;
+    components.environment = std::make_unique<MachineEnvironmentChecks>();
+    components.foreign = std::make_unique<ForeignInstallationSteps>();
     components.folders = extract::MakePackageFolders();
     components.wizard = std::make_unique<wizard::LauncherWizardFactory>(
         [](CSetupApp& app) { return extract::MakeExtractionJob(app); },

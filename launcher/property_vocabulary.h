@@ -2,8 +2,10 @@
 // product accepts on the command line, grouped as the help text lists them,
 // and the check of web-server port values given on the command line.
 //
-// Pure data and logic, free of Win32. Texts come from the caller through a
-// string loader, so host tests feed their own table.
+// It sits with the command line, whose help lists these properties and whose
+// check tests their ports; the server settings above use the same names (the
+// namespace is theirs). Pure data and logic, free of Win32. Texts come from
+// the caller through a string loader, so host tests feed their own table.
 #pragma once
 
 #include <functional>

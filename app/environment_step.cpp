@@ -1,4 +1,4 @@
-#include "launcher/environment_step.h"
+#include "app/environment_step.h"
 
 #include "launcher/environment_checks.h"
 #include "launcher/resource_layout.h"

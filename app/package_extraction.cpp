@@ -1,4 +1,4 @@
-#include "extract/package_extraction.h"
+#include "app/package_extraction.h"
 
 #include <shlobj.h>
 

@@ -1,13 +1,14 @@
 // setup.exe entry point. Kept thin: the launcher library does the work, with
-// this module's resources and command line, so tests can drive the same code.
+// this module's resources and command line and the steps setup_wiring wires
+// in, so tests can drive the same code.
 #include <windows.h>
 
 #include <delayimp.h>
 
 #include <string>
 
-#include "launcher/launcher_main.h"
-#include "launcher/setup_wiring.h"
+#include "app/launcher_main.h"
+#include "app/setup_wiring.h"
 #include "support/system_libraries.h"
 
 namespace {
@@ -40,5 +41,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     // or in the current folder is ever taken for a system DLL.
     (void)support::RestrictDllSearchToSystem32();
     return launcher::RunLauncher(instance, commandLine != nullptr ? commandLine : L"",
-                                 launcher::MakeCompleteSetupComponents());
+                                 launcher::MakeSetupComponents());
 }
