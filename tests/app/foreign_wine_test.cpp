@@ -55,13 +55,7 @@ const wchar_t* const kOtherPackageCodeB = L"{1F1E1D1C-1B1A-4919-9817-16151413121
 // ------------------------------------------------------------- screen
 
 std::wstring ScreenshotDir() {
-    const char* build = std::getenv("SETUP_BUILD_DIR");
-    if (build == nullptr) {
-        return L"";
-    }
-    const std::wstring dir = testsupport::ToWindowsPath(build) + L"\\foreign-screenshots";
-    ::CreateDirectoryW(dir.c_str(), nullptr);
-    return dir;
+    return testsupport::ScreenshotFolder(L"foreign-screenshots");
 }
 
 // What a user sees of a dialog box of the application thread. Runs on its

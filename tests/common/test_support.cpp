@@ -676,30 +676,6 @@ std::wstring Widen(std::string_view utf8) {
     return wide;
 }
 
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                        nullptr, nullptr);
-    return utf8;
-}
-
-std::wstring DecodeUtf16Le(const std::vector<std::uint8_t>& bytes) {
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == L'\0') {
-            break;
-        }
-        text += unit;
-    }
-    return text;
-}
-
 // ---------------------------------------------------------------- security
 
 namespace {

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/common/text_helpers.h"
+
 namespace testsupport {
 
 // ---------------------------------------------------------------- paths
@@ -311,8 +313,6 @@ ReadResource(const std::wstring& exe, LPCWSTR type, LPCWSTR name, LANGID languag
 // ---------------------------------------------------------------- text
 
 [[nodiscard]] std::wstring Widen(std::string_view utf8);
-[[nodiscard]] std::string Narrow(std::wstring_view wide);
-// UTF-16LE bytes up to the first NUL (or the end).
-[[nodiscard]] std::wstring DecodeUtf16Le(const std::vector<std::uint8_t>& bytes);
+// Narrow, DecodeUtf16Le and EncodeUtf16Le: tests/common/text_helpers.h.
 
 } // namespace testsupport

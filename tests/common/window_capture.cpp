@@ -1,7 +1,27 @@
 // Screenshots of test windows as BMP files.
 #include "tests/common/window_capture.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace testsupport {
+
+std::wstring ScreenshotFolder(const std::wstring& name) {
+    const char* build = std::getenv("SETUP_BUILD_DIR");
+    if (build == nullptr) {
+        return L"";
+    }
+    const int length = static_cast<int>(std::strlen(build));
+    std::wstring folder(static_cast<std::size_t>(length), L'\0');
+    folder.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, build, length, folder.data(), length)));
+    for (wchar_t& c : folder) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    folder = L"Z:" + folder + L"\\" + name;
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
 
 bool SaveWindowBitmap(HWND window, const std::wstring& path) {
     RECT rect{};

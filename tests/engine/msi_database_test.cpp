@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/msi_database.h"
+#include "tests/common/build_tree.h"
 #include "tests/common/test_support.h"
 
 namespace engine {
@@ -21,9 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path PackageDir() {
-    const char* dir = std::getenv("SETUP_BUILD_DIR");
-    return dir != nullptr ? fs::path("Z:" + std::string(dir)) / "tests" / "engine" / "packages"
-                          : fs::path();
+    const fs::path build = testsupport::BuildTreePath();
+    return build.empty() ? build : build / "tests" / "engine" / "packages";
 }
 
 // Each test works on its own copy of a built package.

@@ -8,6 +8,7 @@
 
 #include "engine/registry_data.h"
 #include "engine/uninstall_values.h"
+#include "tests/common/text_helpers.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ std::wstring FromBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<std::uint8_t> Utf16(const std::wstring& text, bool withNul) {
-    std::vector<std::uint8_t> bytes;
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    }
-    if (withNul) {
-        bytes.push_back(0);
-        bytes.push_back(0);
-    }
-    return bytes;
+    return testsupport::EncodeUtf16Le(text, withNul);
 }
 
 TEST(RegistryData, StringData) {

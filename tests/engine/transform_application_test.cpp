@@ -19,6 +19,7 @@
 
 #include "engine/msi_database.h"
 #include "engine/transform_application.h"
+#include "tests/common/build_tree.h"
 #include "tests/common/test_support.h"
 #include "tools/transform/transform_writer.h"
 
@@ -28,8 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path BuildDir() {
-    const char* dir = std::getenv("SETUP_BUILD_DIR");
-    return dir != nullptr ? fs::path("Z:" + std::string(dir)) : fs::path();
+    return testsupport::BuildTreePath();
 }
 
 void Execute(MSIHANDLE database, const wchar_t* sql) {

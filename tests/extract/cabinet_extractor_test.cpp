@@ -13,16 +13,15 @@
 #include <vector>
 
 #include "extract/cabinet_extractor.h"
+#include "tests/common/build_tree.h"
 
 namespace extract {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The build tree as a Windows path (Wine maps the Unix root to Z:).
 fs::path BuildDir() {
-    const char* dir = std::getenv("SETUP_BUILD_DIR");
-    return dir != nullptr ? fs::path("Z:" + std::string(dir)) : fs::path();
+    return testsupport::BuildTreePath();
 }
 
 fs::path CabinetDir() {

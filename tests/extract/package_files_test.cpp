@@ -13,6 +13,7 @@
 
 #include "extract/extraction_plan.h"
 #include "extract/package_files.h"
+#include "tests/common/build_tree.h"
 
 namespace extract {
 namespace {
@@ -114,9 +115,7 @@ TEST_F(PackageFilesTest, CancelBeforeTheCabinetExtractsNothing) {
 }
 
 TEST(PackageFilesDiskFull, FullDiskGivesEleven) {
-    const char* build = std::getenv("SETUP_BUILD_DIR");
-    const fs::path status =
-        fs::path("Z:" + std::string(build != nullptr ? build : "")) / "payload-diskfull" / "status";
+    const fs::path status = testsupport::BuildTreePath() / "payload-diskfull" / "status";
     std::ifstream in(status);
     std::string word;
     std::string drive;

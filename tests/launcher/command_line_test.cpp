@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/text_helpers.h"
+
 namespace launcher {
 namespace {
 
@@ -48,9 +50,7 @@ Parsed Snapshot(const CSetupAppCommandLineInfo& info) {
             info.LanguageName(),    info.SubPackagesText()};
 }
 
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
+using testsupport::Narrow;
 
 void PrintTo(const Parsed& p, std::ostream* os) {
     *os << "{error=" << p.parseError << " help=" << p.help << " u=" << p.extract

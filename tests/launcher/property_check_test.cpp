@@ -3,6 +3,7 @@
 #include "launcher/help_model.h"
 #include "launcher/property_vocabulary.h"
 
+#include "tests/common/text_helpers.h"
 #include "tests/launcher/help_strings.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 namespace launcher {
 namespace {
 
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
+using testsupport::Narrow;
 
 TEST(CheckPortPropertyTest, ValidatesOnlyWebServerPorts) {
     struct {

@@ -24,12 +24,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 std::vector<std::uint8_t> Utf16WithNul(const std::wstring& text) {
-    std::vector<std::uint8_t> bytes;
-    for (const wchar_t c : text + L'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return bytes;
+    return testsupport::EncodeUtf16Le(text, true);
 }
 
 // Replaces one payload resource of `exe` (Wine's UpdateResourceW cannot

@@ -29,7 +29,7 @@
 #include "support/resource_text.h"
 #include "tests/common/window_capture.h"
 #include "tests/common/window_driver.h"
-#include "tests/wizard/wizard_test_app.h"
+#include "tests/common/wizard_test_app.h"
 #include "wizard/page_factory.h"
 #include "wizard/wizard_ids.h"
 
@@ -192,30 +192,13 @@ struct ServerWizard {
 };
 
 // Runs on the test's second thread while the wizard runs modally.
-class Driver {
+class Driver : public wizard::test::WizardDriver {
 public:
-    explicit Driver(TestWizard& wizard) : wizard_(wizard) {}
+    using WizardDriver::WizardDriver;
 
-    void OnUi(std::function<void()> work) {
-        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
-    }
     // The page named `name` is current and shows in the visible wizard.
     bool WaitForPage(const std::wstring& name, std::chrono::milliseconds limit = 20s) {
-        return testsupport::WaitUntil(
-            [&] {
-                const HWND window = wizard_.window.load();
-                if (window == nullptr || !::IsWindowVisible(window)) {
-                    return false;
-                }
-                bool shown = false;
-                OnUi([&] {
-                    const WizardPageBase* page = wizard_.PageAt(wizard_.CurrentIndex());
-                    shown = page != nullptr && page->Name() == name &&
-                            ::IsWindowVisible(page->Window()) != FALSE;
-                });
-                return shown;
-            },
-            limit);
+        return WaitForPageShown(name, limit);
     }
     void Press(int id) { testsupport::PressButton(wizard_.window, id); }
     bool Enabled(int id) { return testsupport::IsControlEnabled(wizard_.window, id); }
@@ -230,42 +213,19 @@ public:
         return ::IsWindowVisible(::GetDlgItem(page.Window(), id)) != FALSE;
     }
     void Screenshot(const std::string& name, HWND window = nullptr) {
-        const char* build = std::getenv("SETUP_BUILD_DIR");
-        if (build == nullptr) {
+        const std::wstring dir = testsupport::ScreenshotFolder(L"server-pages-screenshots");
+        if (dir.empty()) {
             return;
         }
-        std::wstring dir = L"Z:";
-        for (const char* c = build; *c; ++c) {
-            dir += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-        }
-        dir += L"\\server-pages-screenshots";
-        ::CreateDirectoryW(dir.c_str(), nullptr);
         const std::wstring path = dir + L"\\" + std::wstring(name.begin(), name.end()) + L".bmp";
         EXPECT_TRUE(testsupport::SaveScreenshot(window ? window : wizard_.window.load(), path))
             << name;
     }
-    void Abandon() {
-        if (wizard_.window.load() != nullptr) {
-            OnUi([this] { wizard_.EndModal(IDABORT); });
-        }
-    }
-
-private:
-    TestWizard& wizard_;
 };
 
 INT_PTR RunWithDriver(TestWizard& wizard, const std::function<void(Driver&)>& script) {
     Driver driver(wizard);
-    std::thread user([&] {
-        script(driver);
-        if (!testsupport::WaitUntil([&] { return !::IsWindow(wizard.window.load()); }, 15s)) {
-            ADD_FAILURE() << "the wizard stayed open after the script";
-            driver.Abandon();
-        }
-    });
-    const INT_PTR result = wizard.DoModal();
-    user.join();
-    return result;
+    return wizard::test::RunScript(wizard, driver, script, 15s);
 }
 
 // The message box the wizard's thread shows over the wizard.

@@ -25,7 +25,7 @@
 #include "support/win_handle.h"
 #include "tests/common/window_capture.h"
 #include "tests/common/window_driver.h"
-#include "tests/wizard/wizard_test_app.h"
+#include "tests/common/wizard_test_app.h"
 #include "wizard/wizard_ids.h"
 
 namespace servers {
@@ -85,13 +85,10 @@ std::wstring StringIn(unsigned id, LANGID language) {
 }
 
 // The wizard with the service page, driven from a second thread.
-class PageDriver {
+class PageDriver : public wizard::test::WizardDriver {
 public:
-    PageDriver(TestWizard& wizard, LANGID language) : wizard_(wizard), language_(language) {}
+    PageDriver(TestWizard& wizard, LANGID language) : WizardDriver(wizard), language_(language) {}
 
-    void OnUi(std::function<void()> work) {
-        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
-    }
     ServiceConfigurationWizardPage* Page() {
         for (int i = 0; i < wizard::kMaxPageSlots; ++i) {
             if (auto* page = dynamic_cast<ServiceConfigurationWizardPage*>(wizard_.PageAt(i))) {
@@ -196,33 +193,17 @@ public:
     bool Visible(int id) { return ::IsWindowVisible(Control(id)) != FALSE; }
 
     void Screenshot(HWND window, const std::string& name) {
-        const char* build = std::getenv("SETUP_BUILD_DIR");
-        if (build == nullptr) {
+        const std::wstring dir = testsupport::ScreenshotFolder(L"service-page-screenshots");
+        if (dir.empty()) {
             return;
         }
-        std::wstring dir = L"Z:";
-        for (const char* c = build; *c; ++c) {
-            dir += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-        }
-        dir += L"\\service-page-screenshots";
-        ::CreateDirectoryW(dir.c_str(), nullptr);
-        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        std::this_thread::sleep_for(400ms);
         const std::string code = language_ == 1031 ? "de" : "en";
         const std::string file = name + "-" + code + ".bmp";
         const std::wstring path = dir + L"\\" + std::wstring(file.begin(), file.end());
-        bool saved = false;
-        OnUi([&] { saved = testsupport::SaveWindowBitmap(window, path); });
-        EXPECT_TRUE(saved) << file;
-    }
-    void End() {
-        if (wizard_.window.load() != nullptr) {
-            OnUi([this] { wizard_.EndModal(IDABORT); });
-        }
+        EXPECT_TRUE(CaptureOnUi(window, path, 400ms)) << file;
     }
 
 private:
-    TestWizard& wizard_;
     LANGID language_;
 };
 
@@ -231,7 +212,7 @@ void RunWithDriver(TestWizard& wizard, LANGID language,
     PageDriver driver(wizard, language);
     std::thread user([&] {
         script(driver);
-        driver.End();
+        driver.Abandon();
     });
     (void)wizard.DoModal();
     user.join();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/build_tree.h"
 #include "tools/transform/transform_writer.h"
 
 namespace transform {
@@ -28,8 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path BuildDir() {
-    const char* dir = std::getenv("SETUP_BUILD_DIR");
-    return dir != nullptr ? fs::path("Z:" + std::string(dir)) : fs::path();
+    return testsupport::BuildTreePath();
 }
 
 class Handle {

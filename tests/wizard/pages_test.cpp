@@ -23,7 +23,7 @@
 #include "support/resource_text.h"
 #include "tests/common/window_capture.h"
 #include "tests/common/window_driver.h"
-#include "tests/wizard/wizard_test_app.h"
+#include "tests/common/wizard_test_app.h"
 #include "wizard/finish_page.h"
 #include "wizard/page_controls.h"
 #include "wizard/page_factory.h"
@@ -104,80 +104,35 @@ std::wstring Formatted(unsigned id, LANGID language, const std::wstring& argumen
     return text;
 }
 
-class Driver {
+class Driver : public test::WizardDriver {
 public:
-    explicit Driver(TestWizard& wizard) : wizard_(wizard) {}
+    using WizardDriver::WizardDriver;
 
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
         return testsupport::WaitUntil(condition, limit);
     }
     // The page named `name` is current and shown in the visible wizard.
-    bool WaitForPage(const std::wstring& name) {
-        return WaitFor([&] {
-            const HWND window = wizard_.window.load();
-            if (window == nullptr || !::IsWindowVisible(window)) {
-                return false;
-            }
-            bool shown = false;
-            OnUi([&] {
-                const WizardPageBase* page = wizard_.PageAt(wizard_.CurrentIndex());
-                shown = page != nullptr && page->Name() == name &&
-                        ::IsWindowVisible(page->Window()) != FALSE;
-            });
-            return shown;
-        });
-    }
+    bool WaitForPage(const std::wstring& name) { return WaitForPageShown(name, 10s); }
     void Press(int id) { testsupport::PressButton(wizard_.window, id); }
     std::wstring Text(int id) { return testsupport::ControlText(wizard_.window, id); }
     static std::wstring Text(HWND control) { return testsupport::WindowText(control); }
     bool Enabled(int id) { return testsupport::IsControlEnabled(wizard_.window, id); }
     bool Visible(int id) { return testsupport::IsControlVisible(wizard_.window, id); }
-    void OnUi(std::function<void()> work) {
-        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
-    }
     void Screenshot(const std::string& name) {
-        const char* build = std::getenv("SETUP_BUILD_DIR");
-        if (build == nullptr) {
+        const std::wstring dir = testsupport::ScreenshotFolder(L"pages-screenshots");
+        if (dir.empty()) {
             return;
         }
-        std::wstring dir = L"Z:";
-        for (const char* c = build; *c; ++c) {
-            dir += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-        }
-        dir += L"\\pages-screenshots";
-        ::CreateDirectoryW(dir.c_str(), nullptr);
-        ::RedrawWindow(wizard_.window, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        std::this_thread::sleep_for(400ms);
         const std::wstring path = dir + L"\\" + std::wstring(name.begin(), name.end()) + L".bmp";
-        bool saved = false;
-        OnUi([&] { saved = SaveWindowBitmap(wizard_.window, path); });
-        EXPECT_TRUE(saved) << name;
+        EXPECT_TRUE(CaptureOnUi(wizard_.window, path, 400ms)) << name;
     }
-    void Abandon() {
-        if (wizard_.window.load() != nullptr) {
-            OnUi([this] { wizard_.EndModal(IDABORT); });
-        }
-    }
-
-private:
-    TestWizard& wizard_;
 };
 
 INT_PTR RunWithDriver(TestWizard& wizard, const std::function<void(Driver&)>& script) {
     Driver driver(wizard);
-    std::thread user([&] {
-        script(driver);
-        // Bringing the wizard back to the foreground and ending it each take
-        // a while on a display without a window manager.
-        if (!driver.WaitFor([&] { return !::IsWindow(wizard.window.load()); }, 15s)) {
-            ADD_FAILURE() << "the wizard stayed open after the script";
-            driver.Abandon();
-        }
-    });
-    const INT_PTR result = wizard.DoModal();
-    user.join();
-    return result;
+    // Bringing the wizard back to the foreground and ending it each take a
+    // while on a display without a window manager.
+    return test::RunScript(wizard, driver, script, 15s);
 }
 
 // Where a control sits in its page, in pixels (left, top, right, bottom).

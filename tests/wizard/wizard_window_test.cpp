@@ -18,7 +18,7 @@
 #include "support/resource_text.h"
 #include "tests/common/window_capture.h"
 #include "tests/common/window_driver.h"
-#include "tests/wizard/wizard_test_app.h"
+#include "tests/common/wizard_test_app.h"
 #include "wizard/wizard_dialog.h"
 #include "wizard/wizard_ids.h"
 #include "wizard/worker_wait.h"
@@ -218,9 +218,9 @@ private:
 // Runs work on the wizard's thread from a driver thread.
 // The user's side: waits for pages, presses buttons by message, reads the
 // window. Runs on its own thread while the wizard's modal loop runs.
-class Driver {
+class Driver : public test::WizardDriver {
 public:
-    Driver(TestWizard& wizard, TestApp& app) : wizard_(wizard), app_(app) {}
+    Driver(TestWizard& wizard, TestApp& app) : WizardDriver(wizard), app_(app) {}
 
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
         return testsupport::WaitUntil(condition, limit);
@@ -247,28 +247,11 @@ public:
     void Press(int id) { testsupport::PressButton(wizard_.window, id); }
     std::wstring Text(int id) { return testsupport::ControlText(wizard_.window, id); }
     bool Enabled(int id) { return testsupport::IsControlEnabled(wizard_.window, id); }
-    void OnUi(std::function<void()> work) {
-        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
-    }
     // Captures the wizard window into a BMP file once it has been painted
     // and shown on the screen.
-    bool Screenshot(const std::wstring& path) {
-        ::RedrawWindow(wizard_.window, nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        std::this_thread::sleep_for(500ms);
-        bool saved = false;
-        OnUi([&] { saved = SaveWindowBitmap(wizard_.window, path); });
-        return saved;
-    }
-    // Closes a wizard the script lost track of, so that no test hangs.
-    void Abandon() {
-        if (wizard_.window.load() != nullptr) {
-            OnUi([this] { wizard_.EndModal(IDABORT); });
-        }
-    }
+    bool Screenshot(const std::wstring& path) { return CaptureOnUi(wizard_.window, path, 500ms); }
 
 private:
-    TestWizard& wizard_;
     TestApp& app_;
 };
 
@@ -298,17 +281,7 @@ INT_PTR RunWithDriver(TestWizard& wizard, TestApp& app,
 // ------------------------------------------------------------ screenshots
 
 std::wstring ScreenshotDir() {
-    const char* build = std::getenv("SETUP_BUILD_DIR");
-    if (build == nullptr) {
-        return L"";
-    }
-    std::wstring dir = L"Z:";
-    for (const char* c = build; *c; ++c) {
-        dir += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    }
-    dir += L"\\wizard-screenshots";
-    ::CreateDirectoryW(dir.c_str(), nullptr);
-    return dir;
+    return testsupport::ScreenshotFolder(L"wizard-screenshots");
 }
 
 // ------------------------------------------------------------ tests

@@ -1,24 +1,31 @@
 // The stand-in application and the wizard window the in-process wizard and
 // page tests run: package records built from product names, the run's
 // command line and UI language, a thread-safe error record and level-3 log,
-// and a wizard that runs work on its own thread on request. Windows build
-// only; header only, shared by the window and page tests.
+// a wizard that runs work on its own thread on request, and the user's side
+// that drives it from a second thread. Windows build only; header only,
+// shared by the window and page tests (they link test_window_driver).
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "launcher/package_state.h"
 #include "support/resource_text.h"
+#include "tests/common/window_capture.h"
+#include "tests/common/window_driver.h"
 #include "wizard/wizard_context.h"
 #include "wizard/wizard_dialog.h"
 
@@ -187,5 +194,76 @@ protected:
         return FALSE;
     }
 };
+
+// The user's side of a TestWizard, on a second thread of the test while
+// the wizard's modal loop runs on the test's thread. The window tests derive
+// their drivers from it.
+class WizardDriver {
+public:
+    explicit WizardDriver(TestWizard& wizard) : wizard_(wizard) {}
+
+    // Runs `work` on the wizard's thread; returns once it has run.
+    void OnUi(std::function<void()> work) {
+        ::SendMessageW(wizard_.window, kRunOnUiThread, 0, reinterpret_cast<LPARAM>(&work));
+    }
+    // Waits up to `limit` until the page named `name` is current and shows
+    // in the visible wizard.
+    bool WaitForPageShown(const std::wstring& name, std::chrono::milliseconds limit) {
+        return testsupport::WaitUntil(
+            [&] {
+                const HWND window = wizard_.window.load();
+                if (window == nullptr || !::IsWindowVisible(window)) {
+                    return false;
+                }
+                bool shown = false;
+                OnUi([&] {
+                    const WizardPageBase* page = wizard_.PageAt(wizard_.CurrentIndex());
+                    shown = page != nullptr && page->Name() == name &&
+                            ::IsWindowVisible(page->Window()) != FALSE;
+                });
+                return shown;
+            },
+            limit);
+    }
+    // Has `window` repainted, gives it `settle` to finish, and saves it as
+    // a BMP file at `path` from the wizard's thread. False when it could
+    // not be saved.
+    bool CaptureOnUi(HWND window, const std::wstring& path, std::chrono::milliseconds settle) {
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        std::this_thread::sleep_for(settle);
+        bool saved = false;
+        OnUi([&] { saved = testsupport::SaveWindowBitmap(window, path); });
+        return saved;
+    }
+    // Ends a wizard that is still open, as aborted, so that no test hangs.
+    void Abandon() {
+        if (wizard_.window.load() != nullptr) {
+            OnUi([this] { wizard_.EndModal(IDABORT); });
+        }
+    }
+
+protected:
+    TestWizard& wizard_;
+};
+
+// Runs `wizard` modally on this thread and `script` with `driver` on a
+// second thread; answers what the wizard's modal loop returned. The script
+// ends with the wizard closed: a wizard still open `closeLimit` after it
+// fails the test and is abandoned.
+template <class Driver>
+INT_PTR RunScript(TestWizard& wizard, Driver& driver, const std::function<void(Driver&)>& script,
+                  std::chrono::milliseconds closeLimit) {
+    std::thread user([&] {
+        script(driver);
+        if (!testsupport::WaitUntil([&] { return !::IsWindow(wizard.window.load()); },
+                                    closeLimit)) {
+            ADD_FAILURE() << "the wizard stayed open after the script";
+            driver.Abandon();
+        }
+    });
+    const INT_PTR result = wizard.DoModal();
+    user.join();
+    return result;
+}
 
 } // namespace wizard::test
