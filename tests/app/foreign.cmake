@@ -4,8 +4,8 @@
 if(WIN32)
     setup_add_test(foreign_wine_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_wine_test.cpp
-        LIBS launcher_foreign_installations wizard_already_installed launcher_spine_win test_window_capture test_window_driver
-             support_text_win test_support
+        LIBS app_win test_window_capture test_window_driver
+             support_win test_support
         LABELS foreign
         PARTS
             dialog "ForeignTest.Dialog*:ForeignTest.EveryOpening*:ForeignTest.TemplateIn*"

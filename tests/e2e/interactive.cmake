@@ -9,7 +9,7 @@ if(WIN32)
 
     setup_add_test(e2e_interactive_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/interactive_wine_test.cpp
-        LIBS test_support test_window_driver support_text_win
+        LIBS test_support test_window_driver support_win
         LABELS e2e
         PARTS
             walk "Languages/InteractiveWalk.*"
