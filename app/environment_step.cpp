@@ -1,8 +1,7 @@
 #include "app/environment_step.h"
 
 #include "launcher/environment_checks.h"
-#include "launcher/resource_layout.h"
-#include "launcher/setup_app.h"
+#include "launcher/setup_log.h"
 
 namespace launcher {
 namespace {
@@ -13,27 +12,19 @@ void ToSetupLog(int level, const std::wstring& line) {
 
 } // namespace
 
-bool MachineEnvironmentChecks::CheckOperatingSystem(CSetupApp& app) {
-    const std::wstring minimum = app.ReadPackageString(kResourceMinimumOs);
-    const OsCheckResult result = launcher::CheckOperatingSystem(minimum, ToSetupLog);
-    app.SetSystemNames(result.runningName, result.minimumName);
-    app.SetSystemVersion(SystemVersion{result.running.major, result.running.minor,
-                                       result.running.servicePackMajor,
-                                       result.running.servicePackMinor, result.running.build});
-    app.SetWelcomeTextId(static_cast<unsigned>(result.welcomeTextId));
-    app.SetMachineIs64Bit(result.machineIs64Bit);
-    return result.passed;
+OsCheckResult MachineEnvironmentChecks::CheckOperatingSystem(const std::wstring& minimumOsText) {
+    return launcher::CheckOperatingSystem(minimumOsText, ToSetupLog);
 }
 
-bool MachineEnvironmentChecks::IsDirect2DAvailable(CSetupApp&) {
+bool MachineEnvironmentChecks::IsDirect2DAvailable() {
     return IsDirect2D11Available();
 }
 
-bool MachineEnvironmentChecks::IsAnotherInstanceRunning(CSetupApp& app) {
-    return launcher::IsAnotherInstanceRunning(app.RunningSystemVersion().major);
+bool MachineEnvironmentChecks::IsAnotherInstanceRunning(std::uint32_t runningMajor) {
+    return launcher::IsAnotherInstanceRunning(runningMajor);
 }
 
-bool MachineEnvironmentChecks::HasInstallRights(CSetupApp&) {
+bool MachineEnvironmentChecks::HasInstallRights() {
     return launcher::HasInstallRights();
 }
 

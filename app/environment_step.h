@@ -1,7 +1,6 @@
 // The environment checks as the run sequence calls them: the checks over the
-// Windows API (environment_checks.h), with their results stored in the
-// application object and their log lines in the setup log. Windows build
-// only.
+// Windows API (environment_checks.h), with their log lines in the setup log.
+// Windows build only.
 #pragma once
 
 #include "launcher/setup_hooks.h"
@@ -10,13 +9,12 @@ namespace launcher {
 
 class MachineEnvironmentChecks : public EnvironmentChecks {
 public:
-    // Reads the minimum from the "OS" resource, stores the system names,
-    // versions, welcome text and 64-bit machine flag in `app`.
-    [[nodiscard]] bool CheckOperatingSystem(CSetupApp& app) override;
-    [[nodiscard]] bool IsDirect2DAvailable(CSetupApp& app) override;
+    // Evaluates the "OS" text against the running system.
+    [[nodiscard]] OsCheckResult CheckOperatingSystem(const std::wstring& minimumOsText) override;
+    [[nodiscard]] bool IsDirect2DAvailable() override;
     // The single-instance mutex stays open until the process ends.
-    [[nodiscard]] bool IsAnotherInstanceRunning(CSetupApp& app) override;
-    [[nodiscard]] bool HasInstallRights(CSetupApp& app) override;
+    [[nodiscard]] bool IsAnotherInstanceRunning(std::uint32_t runningMajor) override;
+    [[nodiscard]] bool HasInstallRights() override;
 };
 
 } // namespace launcher

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <optional>
+
 #include "extract/cabinet_extractor.h"
 #include "extract/extraction_plan.h"
 #include "extract/package_files.h"
@@ -18,9 +20,10 @@ namespace {
 constexpr unsigned kReadingPackageString = 5; // "Reading contents of package %s"
 
 // Creates or repairs a folder of the package cache (see
-// PrepareProtectedFolder); a folder that cannot be made safe ends the run
-// with "Installation failed." and the Windows error.
-bool Protect(launcher::CSetupApp& app, const std::wstring& path) {
+// PrepareProtectedFolder). For a folder that cannot be made safe, answers
+// the record that ends the run: "Installation failed." with the Windows
+// error.
+std::optional<launcher::SetupError> Protect(const std::wstring& path) {
     const support::ProtectedFolderResult result = support::PrepareProtectedFolder(path);
     if (!result.movedAsideTo.empty()) {
         launcher::WriteLog(2,
@@ -29,19 +32,18 @@ bool Protect(launcher::CSetupApp& app, const std::wstring& path) {
                            path.c_str(), result.movedAsideTo.c_str());
     }
     if (result.ok()) {
-        return true;
+        return std::nullopt;
     }
     launcher::WriteLog(1,
                        L"KOV (c): The folder %s cannot be protected against changes by other "
                        L"users (error %u).\r\n",
                        path.c_str(), static_cast<unsigned>(result.error));
-    app.SetSetupError(launcher::kCodeInstallationFailed, result.error, false);
-    return false;
+    return launcher::SetupError{launcher::kCodeInstallationFailed, result.error, false};
 }
 
 class PackageFolderSteps final : public launcher::PackageFolders {
 public:
-    support::FolderPath PrepareBaseFolder(launcher::CSetupApp& app) override {
+    launcher::PreparedBaseFolder PrepareBaseFolder() override {
         wchar_t base[MAX_PATH] = {};
         if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
                                       base))) {
@@ -49,22 +51,26 @@ public:
             // which anyone may have written to.
             launcher::WriteLog(1,
                                L"KOV (c): The all-users application data folder is unknown.\r\n");
-            app.SetSetupError(launcher::kCodeInstallationFailed, ERROR_PATH_NOT_FOUND, false);
-            return {};
+            return {support::FolderPath(), launcher::SetupError{launcher::kCodeInstallationFailed,
+                                                                ERROR_PATH_NOT_FOUND, false}};
         }
         const std::wstring folder = std::wstring(base) + L"\\Tarsyn";
-        return Protect(app, folder) ? support::FolderPath(folder) : support::FolderPath();
+        std::optional<launcher::SetupError> failure = Protect(folder);
+        if (failure) {
+            return {support::FolderPath(), failure};
+        }
+        return {support::FolderPath(folder), std::nullopt};
     }
 
-    bool PreparePackageFolder(launcher::CSetupApp& app,
-                              const support::FolderPath& folder) override {
+    std::optional<launcher::SetupError>
+    PreparePackageFolder(const support::FolderPath& folder) override {
         const std::wstring path = folder.Text();
         if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
             ::GetLastError() == ERROR_FILE_NOT_FOUND) {
-            return true; // made protected when the package is extracted
+            return std::nullopt; // made protected when the package is extracted
         }
-        if (!Protect(app, path)) {
-            return false;
+        if (std::optional<launcher::SetupError> failure = Protect(path)) {
+            return failure;
         }
         // What an earlier run (or someone else) left inside gets the same
         // protection, or goes.
@@ -74,14 +80,15 @@ public:
                                    file.c_str());
             }
         }
-        return true;
+        return std::nullopt;
     }
-    void DeletePackageFolders(launcher::CSetupApp& app, int firstPackage) override {
-        for (int i = firstPackage; i < app.PackageCount(); ++i) {
-            const launcher::PackageState& package = app.Package(i);
+    void DeletePackageFolders(const launcher::PackageRecords& packages, int firstPackage,
+                              const launcher::InstalledProductQuery& products) override {
+        for (int i = firstPackage; i < static_cast<int>(packages.size()); ++i) {
+            const launcher::PackageState& package = *packages.at(i);
             // Installed products keep their folder: the uninstall entry
             // points at the launcher copy in it and repairs read its .msi.
-            if (app.Products().IsProductInstalled(package)) {
+            if (products.IsProductInstalled(package)) {
                 continue;
             }
             const support::FolderPath& folder = package.ExtractionFolder();

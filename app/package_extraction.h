@@ -20,11 +20,11 @@ namespace extract {
 // created or repaired as a protected folder (support/folder_security.h:
 // owner Administrators; SYSTEM and Administrators full control, Users read
 // and execute; a link or a folder of another owner moved aside). When that
-// fails, or Windows does not name the application-data folder, the result
-// is empty and the error record ends the run. PreparePackageFolder: the
-// same for an existing package folder, whose files are protected too or
-// deleted. DeletePackageFolders: removes the folder of every package whose
-// product is not installed.
+// fails, or Windows does not name the application-data folder, the folder
+// is empty and the failure ("Installation failed." with the Windows error)
+// ends the run. PreparePackageFolder: the same for an existing package
+// folder, whose files are protected too or deleted. DeletePackageFolders: removes the folder of
+// every package whose product is not installed.
 [[nodiscard]] std::unique_ptr<launcher::PackageFolders> MakePackageFolders();
 
 // The extraction behind the Unpack page, over the packages of `app`.

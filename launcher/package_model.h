@@ -22,7 +22,7 @@ namespace launcher {
 inline constexpr int kMaxPackageCount = 64;
 
 struct PackageModel {
-    std::vector<std::unique_ptr<PackageState>> packages;
+    PackageRecords packages;
     bool legacy = false;
     // 0 when the records are usable. kCodeInstallerCorrupted when the count
     // is above kMaxPackageCount (no record is built then);

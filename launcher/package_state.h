@@ -9,6 +9,7 @@
 // fake.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,5 +167,9 @@ private:
     bool selected_ = false;
     std::optional<ProductNameParts> nameParts_;
 };
+
+// The package records of a run, master first, in the order of the package
+// resources.
+using PackageRecords = std::vector<std::unique_ptr<PackageState>>;
 
 } // namespace launcher

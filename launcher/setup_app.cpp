@@ -106,9 +106,15 @@ public:
     support::FolderPath CommonDataFolder() override {
         if (!app_.commonDataFolderPrepared_) {
             app_.commonDataFolderPrepared_ = true;
-            app_.commonDataFolder_ = app_.components_.folders != nullptr
-                                         ? app_.components_.folders->PrepareBaseFolder(app_)
-                                         : LocateCommonDataFolder();
+            if (app_.components_.folders == nullptr) {
+                app_.commonDataFolder_ = LocateCommonDataFolder();
+            } else {
+                PreparedBaseFolder prepared = app_.components_.folders->PrepareBaseFolder();
+                if (prepared.failure) {
+                    app_.error_ = *prepared.failure;
+                }
+                app_.commonDataFolder_ = std::move(prepared.folder);
+            }
         }
         return app_.commonDataFolder_;
     }
@@ -117,8 +123,15 @@ public:
         return support::FindFiles(folder, pattern);
     }
     bool PreparePackageFolder(const support::FolderPath& folder) override {
-        return app_.components_.folders == nullptr ||
-               app_.components_.folders->PreparePackageFolder(app_, folder);
+        if (app_.components_.folders == nullptr) {
+            return true;
+        }
+        const std::optional<SetupError> failure =
+            app_.components_.folders->PreparePackageFolder(folder);
+        if (failure) {
+            app_.error_ = *failure;
+        }
+        return !failure;
     }
     std::wstring PackageCodeOf(const std::wstring& path) override {
         return engine::ReadSummaryText(path, engine::kSummaryPackageCode);
@@ -249,7 +262,7 @@ void CSetupApp::RunChecksAndMainPath(const PropertyCheckResult& properties) {
                               L"version, Direct2D, other running launchers and user rights were "
                               L"not checked.\r\n");
     }
-    if (checks != nullptr && !checks->CheckOperatingSystem(*this)) {
+    if (checks != nullptr && !RunOsCheck(*checks)) {
         log_.WriteFormat(kLogSteps, L"KOV (c): Setup not allowed to run on %s\r\n",
                          runningSystemName_.c_str());
         if (!IsQuiet()) {
@@ -260,7 +273,7 @@ void CSetupApp::RunChecksAndMainPath(const PropertyCheckResult& properties) {
         SetSetupError(kCodeIncompatibleWindows, 0, false);
         return;
     }
-    if (checks != nullptr && !checks->IsDirect2DAvailable(*this)) {
+    if (checks != nullptr && !checks->IsDirect2DAvailable()) {
         log_.Write(kLogSteps, L"No Direct2D found on this machine.");
         if (!IsQuiet()) {
             (void)ShowMessage(LoadSetupString(kStringDirect2DMissing), MB_OK | MB_ICONERROR);
@@ -284,17 +297,27 @@ void CSetupApp::RunChecksAndMainPath(const PropertyCheckResult& properties) {
         SetSetupError(kInstallerInvalidCommandLine, kInstallerInvalidCommandLine, false);
         return;
     }
-    if (checks != nullptr && checks->IsAnotherInstanceRunning(*this)) {
+    if (checks != nullptr && checks->IsAnotherInstanceRunning(systemVersion_.major)) {
         log_.Write(kLogErrors, L"KOV (c): Setup already in progress.\r\n");
         SetSetupError(kCodeAlreadyRunning, 0, false);
         return;
     }
-    if (checks != nullptr && !checks->HasInstallRights(*this)) {
+    if (checks != nullptr && !checks->HasInstallRights()) {
         log_.Write(kLogErrors, L"KOV (c): User has no sufficient rights to run setup.\r\n");
         SetSetupError(kCodeNoAdminRights, 0, false);
         return;
     }
     RunMainPath();
+}
+
+bool CSetupApp::RunOsCheck(EnvironmentChecks& checks) {
+    const OsCheckResult result = checks.CheckOperatingSystem(ReadPackageString(kResourceMinimumOs));
+    runningSystemName_ = result.runningName;
+    minimumSystemName_ = result.minimumName;
+    systemVersion_ = result.running;
+    welcomeTextId_ = static_cast<unsigned>(result.welcomeTextId);
+    machineIs64Bit_ = result.machineIs64Bit;
+    return result.passed;
 }
 
 void CSetupApp::RunMainPath() {
@@ -381,7 +404,7 @@ int CSetupApp::ExitInstance() {
         commandLine_.IsReinstallMode(), commandLine_.IsUninstallMode(), writesSelfDelete);
     if (firstFolder && !packages_.empty()) {
         if (components_.folders != nullptr) {
-            components_.folders->DeletePackageFolders(*this, *firstFolder);
+            components_.folders->DeletePackageFolders(packages_, *firstFolder, Products());
         } else {
             log_.Write(kLogSteps,
                        L"KOV (c): Package folder clean-up is not part of this build.\r\n");

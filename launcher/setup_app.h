@@ -70,16 +70,6 @@ private:
     std::wstring appName_;
 };
 
-// Running system and minimum system, as the operating-system check records
-// them.
-struct SystemVersion {
-    std::uint32_t major = 0;
-    std::uint32_t minor = 0;
-    std::uint16_t servicePackMajor = 0;
-    std::uint16_t servicePackMinor = 0;
-    std::uint16_t build = 0;
-};
-
 class CSetupApp : public SetupApplication {
 public:
     // Parses `arguments` (the command line after the program name), opens
@@ -134,18 +124,11 @@ public:
     // check IsQuiet first).
     int ShowMessage(const std::wstring& text, UINT type);
 
-    // Results of the environment checks -------------------------------------------
-    void SetSystemNames(const std::wstring& runningSystem, const std::wstring& minimumSystem) {
-        runningSystemName_ = runningSystem;
-        minimumSystemName_ = minimumSystem;
-    }
+    // Results of the environment checks (defaults until the OS check ran) ----
     [[nodiscard]] const std::wstring& RunningSystemName() const { return runningSystemName_; }
     [[nodiscard]] const std::wstring& MinimumSystemName() const { return minimumSystemName_; }
-    void SetSystemVersion(const SystemVersion& version) { systemVersion_ = version; }
-    [[nodiscard]] const SystemVersion& RunningSystemVersion() const { return systemVersion_; }
-    void SetWelcomeTextId(unsigned id) { welcomeTextId_ = id; }
+    [[nodiscard]] const WindowsVersion& RunningSystemVersion() const { return systemVersion_; }
     [[nodiscard]] unsigned WelcomeTextId() const { return welcomeTextId_; }
-    void SetMachineIs64Bit(bool is64Bit) { machineIs64Bit_ = is64Bit; }
     [[nodiscard]] bool IsMachine64Bit() const { return machineIs64Bit_; }
     void SetPackageIs64Bit(bool is64Bit) { packageIs64Bit_ = is64Bit; }
     [[nodiscard]] bool IsPackage64Bit() const { return packageIs64Bit_; }
@@ -165,7 +148,9 @@ private:
     void RunValidation();
     void PrintHelp();
     void RunChecksAndMainPath(const PropertyCheckResult& properties);
-    [[nodiscard]] bool PassesEnvironmentCheck(int step);
+    // Reads the "OS" resource, runs the OS check on it and stores what the
+    // check found; true when the system is new enough.
+    [[nodiscard]] bool RunOsCheck(EnvironmentChecks& checks);
     void RunMainPath();
     void BuildPackages();
     void RunForeignInstallDecision();
@@ -179,14 +164,14 @@ private:
     HelpModel helpModel_;
     std::wstring runningSystemName_;
     std::wstring minimumSystemName_;
-    SystemVersion systemVersion_;
-    unsigned welcomeTextId_ = 35;
+    WindowsVersion systemVersion_;
+    unsigned welcomeTextId_ = kDefaultWelcomeTextId;
     SetupError error_;
     SetupLog log_;
     // Makes log_ the one WriteLog and friends write to, from construction
     // to destruction.
     std::optional<ProcessLogScope> processLogScope_;
-    std::vector<std::unique_ptr<PackageState>> packages_;
+    PackageRecords packages_;
     bool legacy_ = false;
     bool packageIs64Bit_ = false;
     bool machineIs64Bit_ = false;

@@ -10,34 +10,47 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "launcher/os_names.h"
 #include "launcher/package_state.h"
+#include "launcher/setup_error.h"
 #include "support/paths.h"
 
 namespace launcher {
 
 class CSetupApp;
 
-// The machine checks, in the order the sequence runs them. Each check logs
-// its own progress; the application object logs and records the failure.
+// The machine checks, in the order the sequence runs them. Each check gets
+// only the values it decides on and answers what it found; it logs its own
+// progress, and the application object stores the findings, logs and
+// records the failure.
 class EnvironmentChecks {
 public:
     virtual ~EnvironmentChecks() = default;
-    // Compares the running Windows with the minimum of the "OS" resource and
-    // stores the system names, versions, the 64-bit machine flag and the
-    // welcome text in `app`. True when the system is new enough.
-    [[nodiscard]] virtual bool CheckOperatingSystem(CSetupApp& app) = 0;
-    [[nodiscard]] virtual bool IsDirect2DAvailable(CSetupApp& app) = 0;
-    // True when another launcher runs. The implementation keeps whatever
-    // marks this instance as running for the life of the process.
-    [[nodiscard]] virtual bool IsAnotherInstanceRunning(CSetupApp& app) = 0;
-    [[nodiscard]] virtual bool HasInstallRights(CSetupApp& app) = 0;
+    // Compares the running Windows with `minimumOsText` (the "OS" resource).
+    // The result holds pass or fail, the system names, the running version,
+    // the welcome text and the 64-bit machine flag; its defaults are what
+    // the application assumes for a field the check leaves alone.
+    [[nodiscard]] virtual OsCheckResult CheckOperatingSystem(const std::wstring& minimumOsText) = 0;
+    [[nodiscard]] virtual bool IsDirect2DAvailable() = 0;
+    // True when another launcher runs; `runningMajor` is the major version
+    // the OS check found. The implementation keeps whatever marks this
+    // instance as running for the life of the process.
+    [[nodiscard]] virtual bool IsAnotherInstanceRunning(std::uint32_t runningMajor) = 0;
+    [[nodiscard]] virtual bool HasInstallRights() = 0;
 };
 
 // Products installed by another installer (packages whose foreign-install
-// flag is set).
+// flag is set). Both steps take the whole application: they read and update
+// the package records, ask the installed-product registry, log, load texts,
+// show message boxes or the already-installed dialog depending on the UI
+// level, record the error, and build the uninstall registration of what
+// they remove. A narrower input would be the application again under
+// another name.
 class ForeignInstallations {
 public:
     virtual ~ForeignInstallations() = default;
@@ -50,28 +63,35 @@ public:
     virtual void Remove(CSetupApp& app) = 0;
 };
 
+// The common data folder as PackageFolders::PrepareBaseFolder answers it.
+struct PreparedBaseFolder {
+    // Empty when the folder cannot be determined or made safe.
+    support::FolderPath folder;
+    // When set, the record the application stores: the run cannot go on.
+    std::optional<SetupError> failure;
+};
+
 // The folders below the common data folder that receive the packages.
 class PackageFolders {
 public:
     virtual ~PackageFolders() = default;
-    // Determines, creates and opens up the common data folder; empty when
-    // it cannot be determined. Called once, while the first package record
-    // is built.
-    [[nodiscard]] virtual support::FolderPath PrepareBaseFolder(CSetupApp& app) = 0;
+    // Determines, creates and opens up the common data folder. Called once,
+    // while the first package record is built.
+    [[nodiscard]] virtual PreparedBaseFolder PrepareBaseFolder() = 0;
     // Before a package record looks into its folder: makes a folder an
     // earlier run left safe to read from (see
-    // PackageSources::PreparePackageFolder). False, with the error recorded
-    // in the application, when it cannot be. By default there is nothing to
-    // prepare.
-    [[nodiscard]] virtual bool PreparePackageFolder(CSetupApp& app,
-                                                    const support::FolderPath& folder) {
-        (void)app;
+    // PackageSources::PreparePackageFolder). Answers the error record to
+    // store when it cannot be, nothing when the folder is ready. By default
+    // there is nothing to prepare.
+    [[nodiscard]] virtual std::optional<SetupError>
+    PreparePackageFolder(const support::FolderPath& folder) {
         (void)folder;
-        return true;
+        return std::nullopt;
     }
-    // At exit: deletes the folders of the packages from index
-    // `firstPackage` on whose product is not installed.
-    virtual void DeletePackageFolders(CSetupApp& app, int firstPackage) = 0;
+    // At exit: deletes the folders of `packages` from index `firstPackage`
+    // on whose product `products` does not report as installed.
+    virtual void DeletePackageFolders(const PackageRecords& packages, int firstPackage,
+                                      const InstalledProductQuery& products) = 0;
 };
 
 // A constructed wizard, run once.
@@ -85,6 +105,10 @@ public:
     [[nodiscard]] virtual bool RunModal() = 0;
 };
 
+// The wizard takes the whole application: its pages read the command line,
+// languages, package records and installed state, update the error record
+// and the log, and hand the application on to the extraction, the install
+// run and the server pages it builds.
 class WizardFactory {
 public:
     virtual ~WizardFactory() = default;

@@ -42,13 +42,16 @@ class ScriptedChecks : public EnvironmentChecks {
 public:
     ScriptedChecks(std::string failing, std::vector<std::string>& ran)
         : failing_(std::move(failing)), ran_(ran) {}
-    bool CheckOperatingSystem(CSetupApp& app) override {
-        app.SetSystemNames(L"Windows XP", L"Windows 7");
-        return Pass("os");
+    OsCheckResult CheckOperatingSystem(const std::wstring&) override {
+        OsCheckResult result;
+        result.runningName = L"Windows XP";
+        result.minimumName = L"Windows 7";
+        result.passed = Pass("os");
+        return result;
     }
-    bool IsDirect2DAvailable(CSetupApp&) override { return Pass("d2d"); }
-    bool IsAnotherInstanceRunning(CSetupApp&) override { return !Pass("instance"); }
-    bool HasInstallRights(CSetupApp&) override { return Pass("rights"); }
+    bool IsDirect2DAvailable() override { return Pass("d2d"); }
+    bool IsAnotherInstanceRunning(std::uint32_t) override { return !Pass("instance"); }
+    bool HasInstallRights() override { return Pass("rights"); }
 
 private:
     bool Pass(const char* check) {
@@ -327,11 +330,12 @@ class ScratchFolders : public PackageFolders {
 public:
     ScratchFolders(std::wstring base, std::vector<std::string>& steps)
         : base_(std::move(base)), steps_(steps) {}
-    support::FolderPath PrepareBaseFolder(CSetupApp&) override {
+    PreparedBaseFolder PrepareBaseFolder() override {
         steps_.push_back("base folder prepared");
-        return support::FolderPath(base_);
+        return {support::FolderPath(base_), std::nullopt};
     }
-    void DeletePackageFolders(CSetupApp&, int firstPackage) override {
+    void DeletePackageFolders(const PackageRecords&, int firstPackage,
+                              const InstalledProductQuery&) override {
         steps_.push_back("package folders deleted from " + std::to_string(firstPackage));
     }
 
