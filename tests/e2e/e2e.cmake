@@ -27,12 +27,12 @@ endif()
 if(WIN32)
     setup_add_test(e2e_server_pages_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/server_pages_wine_test.cpp
-        LIBS test_support test_window_driver support_text_win shell32
+        LIBS test_support test_window_driver support_win shell32
         LABELS e2e)
     set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
     add_test(NAME e2e_server_pages_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
     set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
@@ -41,7 +41,7 @@ if(WIN32)
     # way to Windows Installer and into the setup log.
     setup_add_test(e2e_service_settings_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_settings_wine_test.cpp
-        LIBS test_support test_window_driver support_text_win
+        LIBS test_support test_window_driver support_win
         LABELS e2e)
     set_tests_properties(e2e_service_settings_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900)
@@ -92,7 +92,7 @@ if(WIN32)
     target_link_options(e2e_dll_load_probe PRIVATE -municode)
     setup_add_test(e2e_security_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/security_wine_test.cpp
-        LIBS test_support support_files engine_msi_database
+        LIBS test_support support_win engine_win
         LABELS e2e)
     add_dependencies(e2e_security_test e2e_marker_dll e2e_dll_load_probe)
     target_compile_definitions(e2e_security_test PRIVATE

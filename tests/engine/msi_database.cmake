@@ -2,11 +2,11 @@
 # statement and query classes under Wine against packages built with wixl.
 setup_add_test(engine_msi_format_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/msi_parameter_format_test.cpp
-    LIBS engine_msi_format
+    LIBS engine_core
     LABELS engine)
 setup_add_test(engine_transform_names_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_names_test.cpp
-    LIBS engine_transform_names
+    LIBS engine_core
     LABELS engine)
 
 if(WIN32)
@@ -22,7 +22,7 @@ if(WIN32)
 
     setup_add_test(engine_msi_database_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/msi_database_test.cpp
-        LIBS engine_msi_database
+        LIBS engine_win
         LABELS engine)
     add_dependencies(engine_msi_database_test engine_msi_test_packages)
 endif()
@@ -31,7 +31,7 @@ if(WIN32)
     # Command-line transforms: real transforms from the transform writer.
     setup_add_test(engine_transform_application_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/transform_application_test.cpp
-        LIBS engine_transform_application transform_writer
+        LIBS engine_win transform_writer
         LABELS engine)
     add_dependencies(engine_transform_application_test engine_msi_test_packages)
 endif()

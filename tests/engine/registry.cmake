@@ -5,20 +5,20 @@
 if(NOT WIN32)
     setup_add_test(engine_registry_data_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_data_test.cpp
-        LIBS engine_registry_data engine_uninstall_values
+        LIBS engine_core
         LABELS machine)
 endif()
 
 if(WIN32)
     setup_add_test(machine_registry_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_key_test.cpp
-        LIBS engine_registry
+        LIBS engine_win
         LABELS machine)
     machine_add_win64_test(machine.registry_win64 machine_registry_test "*Wow64*")
 
     setup_add_test(machine_uninstall_registration_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/uninstall_registration_test.cpp
-        LIBS engine_uninstall_registration test_support
+        LIBS engine_win test_support
         LABELS machine)
     set_tests_properties(machine_uninstall_registration_test PROPERTIES RESOURCE_LOCK msi)
     machine_add_win64_test(machine.uninstall_registration_win64

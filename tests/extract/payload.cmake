@@ -3,7 +3,7 @@
 setup_add_test(extract_cabinet_logic_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_logic_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/extraction_plan_test.cpp
-    LIBS extract_cabinet_core
+    LIBS extract_core
     LABELS extract)
 
 if(WIN32)
@@ -26,7 +26,7 @@ if(WIN32)
     setup_add_test(extract_cabinet_extractor_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/cabinet_extractor_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/package_files_test.cpp ${CABINET_DIR}/cabinets.rc
-        LIBS extract_package_files
+        LIBS extract_win
         LABELS extract)
 
     # A full disk: a 2 MB tmpfs mapped as drive Q: of the prefix for the
@@ -49,5 +49,5 @@ if(WIN32)
     # Benchmark program (not a test): see tests/extract/bench/run-benchmark.sh.
     add_executable(cabinet_benchmark WIN32 ${CMAKE_CURRENT_LIST_DIR}/bench/cabinet_benchmark.cpp)
     target_link_options(cabinet_benchmark PRIVATE -municode)
-    target_link_libraries(cabinet_benchmark PRIVATE extract_cabinet_win project_options psapi shell32)
+    target_link_libraries(cabinet_benchmark PRIVATE extract_win project_options psapi shell32)
 endif()

@@ -7,10 +7,10 @@
 if(NOT WIN32)
     # target name, source stem, corpus folder, libraries
     set(_fuzz_targets
-        "ini_file|ini_file_fuzzer|ini|support_config_files"
-        "xml_ini_file|xml_ini_file_fuzzer|xml|support_config_files"
-        "command_line|command_line_fuzzer|command_line|engine_install_plan"
-        "package_model|package_model_fuzzer|package_model|launcher_spine_core")
+        "ini_file|ini_file_fuzzer|ini|support_core"
+        "xml_ini_file|xml_ini_file_fuzzer|xml|support_core"
+        "command_line|command_line_fuzzer|command_line|launcher_core"
+        "package_model|package_model_fuzzer|package_model|launcher_core")
     foreach(_entry IN LISTS _fuzz_targets)
         string(REPLACE "|" ";" _fields "${_entry}")
         list(GET _fields 0 _name)

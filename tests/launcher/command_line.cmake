@@ -5,14 +5,14 @@ setup_add_test(launcher_command_line_test
         ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/help_text_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/property_check_test.cpp
-    LIBS launcher_command_line)
+    LIBS launcher_core)
 target_compile_definitions(launcher_command_line_test PRIVATE
     HELP_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
 
 # The console writer in a GUI program with redirected output (Windows only).
 if(WIN32)
     add_executable(launcher_console_probe WIN32 ${CMAKE_CURRENT_LIST_DIR}/console_probe.cpp)
-    target_link_libraries(launcher_console_probe PRIVATE launcher_console project_options)
+    target_link_libraries(launcher_console_probe PRIVATE launcher_win project_options)
     target_link_options(launcher_console_probe PRIVATE -municode)
     setup_add_test(launcher_console_output_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_output_test.cpp

@@ -6,7 +6,7 @@ if(NOT WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/os_names_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/environment_rules_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/product_name_test.cpp
-        LIBS launcher_environment_rules launcher_product_name
+        LIBS launcher_core
         LABELS machine)
 endif()
 
@@ -14,7 +14,7 @@ if(WIN32)
     # Environment checks: a probe program runs one check per process, so
     # that the test can change what that process sees.
     add_executable(machine_env_probe ${CMAKE_CURRENT_LIST_DIR}/env_probe.cpp)
-    target_link_libraries(machine_env_probe PRIVATE launcher_environment support_core
+    target_link_libraries(machine_env_probe PRIVATE launcher_win support_core
         project_options)
     target_link_options(machine_env_probe PRIVATE -municode)
     set_target_properties(machine_env_probe PROPERTIES
@@ -22,7 +22,7 @@ if(WIN32)
 
     setup_add_test(machine_environment_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/environment_checks_test.cpp
-        LIBS launcher_environment engine_registry
+        LIBS launcher_win engine_win
         LABELS machine)
     add_dependencies(machine_environment_test machine_env_probe)
     machine_add_win64_test(machine.environment_win64 machine_environment_test "*MachineIs64Bit*")
@@ -41,7 +41,7 @@ if(WIN32)
     # packages.
     setup_add_test(machine_installed_products_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/installed_products_test.cpp
-        LIBS launcher_installed_products test_support
+        LIBS launcher_win test_support
         LABELS machine)
     set_tests_properties(machine_installed_products_test PROPERTIES RESOURCE_LOCK msi)
 endif()

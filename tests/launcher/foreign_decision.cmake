@@ -2,5 +2,5 @@
 # them, as host tables (and the same executable under Wine).
 setup_add_test(foreign_decision_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/foreign_decision_test.cpp
-    LIBS launcher_foreign_decision
+    LIBS launcher_core
     LABELS foreign)

@@ -5,7 +5,7 @@ setup_add_test(launcher_spine_test
         ${CMAKE_CURRENT_LIST_DIR}/language_choice_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/package_model_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/log_and_exit_test.cpp
-    LIBS launcher_spine_core)
+    LIBS launcher_core)
 
 if(WIN32)
     # The run sequence end to end: packer-built launchers run as processes.
@@ -25,6 +25,6 @@ if(WIN32)
     setup_add_test(launcher_setup_app_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/setup_app_wine_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/self_delete_batch_wine_test.cpp
-        LIBS launcher_spine_win test_support
+        LIBS launcher_win test_support
         LABELS launcher)
 endif()

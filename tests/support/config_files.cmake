@@ -4,5 +4,5 @@ setup_add_test(config_files_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ini_file_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/xml_ini_file_test.cpp
-    LIBS support_config_files
+    LIBS support_core
     LABELS config)

@@ -14,7 +14,7 @@ if(WIN32)
     setup_add_test(support_files_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_utilities_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/folder_security_test.cpp
-        LIBS support_files support_text_win test_support)
+        LIBS support_win test_support)
     add_dependencies(support_files_test support_file_holder)
     target_compile_definitions(support_files_test PRIVATE
         FILE_HOLDER_EXE="$<TARGET_FILE_NAME:support_file_holder>")

@@ -6,7 +6,7 @@ setup_add_test(support_text_test
 
 if(WIN32)
     add_executable(support_protect_probe ${CMAKE_CURRENT_LIST_DIR}/protect_probe.cpp)
-    target_link_libraries(support_protect_probe PRIVATE support_text_win project_options)
+    target_link_libraries(support_protect_probe PRIVATE support_win project_options)
     target_link_options(support_protect_probe PRIVATE -municode)
 
     setup_add_test(support_text_win_test
@@ -14,7 +14,7 @@ if(WIN32)
                 ${CMAKE_CURRENT_LIST_DIR}/protect_value_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/protection_oracle.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/text_win_test.rc
-        LIBS support_text_win support_files crypt32)
+        LIBS support_win crypt32)
     add_dependencies(support_text_win_test support_protect_probe)
     target_compile_definitions(support_text_win_test PRIVATE
         PROTECT_PROBE_EXE="$<TARGET_FILE_NAME:support_protect_probe>")
