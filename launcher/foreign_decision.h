@@ -2,7 +2,7 @@
 // machine (packages whose foreign-install flag is set): whom it asks, what
 // the answer means, which packages it removes in which order and at which
 // Windows Installer UI level, and what the already-installed dialog shows.
-// Pure logic, free of Win32: foreign_installations.h carries it out.
+// Pure logic, free of Win32: app/foreign_installations.h carries it out.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "launcher/setup_app.h"
-#include "wizard/dialog_base.h"
 
 namespace wizard {
 
@@ -46,33 +45,22 @@ CDialog_AlreadyInstalled::CDialog_AlreadyInstalled(HMODULE module, LANGID langua
     : module_(module), language_(language), texts_(std::move(texts)) {}
 
 INT_PTR CDialog_AlreadyInstalled::DoModal() {
-    const DLGTEMPLATE* dialogTemplate =
-        FindDialogTemplate(module_, kAlreadyInstalledTemplate, language_);
-    if (dialogTemplate == nullptr) {
-        return -1;
-    }
-    // Every opening starts ticked, as the dialog is constructed.
-    checkBoxState_ = 1;
     // The template may come from a module loaded as data; the controls
     // belong to this process's module.
-    return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialogTemplate, nullptr,
-                                     &CDialog_AlreadyInstalled::DialogProc,
-                                     reinterpret_cast<LPARAM>(this));
+    return RunTemplate(module_, kAlreadyInstalledTemplate, language_, nullptr);
 }
 
-INT_PTR CALLBACK CDialog_AlreadyInstalled::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                                      LPARAM lParam) {
+INT_PTR CDialog_AlreadyInstalled::Dispatch(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     if (message == WM_INITDIALOG) {
-        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-        reinterpret_cast<CDialog_AlreadyInstalled*>(lParam)->OnInitDialog(window);
+        // Every opening starts ticked, as the dialog is constructed.
+        checkBoxState_ = 1;
+        OnInitDialog(Window());
         return TRUE;
     }
-    auto* self =
-        reinterpret_cast<CDialog_AlreadyInstalled*>(::GetWindowLongPtrW(window, DWLP_USER));
-    if (self != nullptr && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         const int id = LOWORD(wParam);
         if (id == IDOK || id == IDCANCEL) {
-            self->OnCommand(window, id);
+            OnCommand(Window(), id);
             return TRUE;
         }
     }

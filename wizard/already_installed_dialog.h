@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher/foreign_decision.h"
+#include "wizard/dialog_base.h"
 
 namespace launcher {
 class CSetupApp;
@@ -21,7 +22,7 @@ inline constexpr int kAlreadyInstalledMessage = 1142;  // main message
 inline constexpr int kAlreadyInstalledCheckBox = 1138; // remove sub-packages too
 inline constexpr int kAlreadyInstalledList = 1139;     // foreign sub-packages
 
-class CDialog_AlreadyInstalled {
+class CDialog_AlreadyInstalled : public ModalDialog {
 public:
     // What the dialog shows, already in the UI language.
     struct Texts {
@@ -38,8 +39,6 @@ public:
     // Template 157 of `module` in `language` (with the lookup fall-backs of
     // the wizard's templates), showing `texts`.
     CDialog_AlreadyInstalled(HMODULE module, LANGID language, Texts texts);
-    CDialog_AlreadyInstalled(const CDialog_AlreadyInstalled&) = delete;
-    CDialog_AlreadyInstalled& operator=(const CDialog_AlreadyInstalled&) = delete;
 
     // Runs the dialog modally without an owner window. IDOK or IDCANCEL
     // (Cancel, Escape and the close box); -1 when the template is missing or
@@ -52,7 +51,7 @@ public:
     [[nodiscard]] const Texts& DialogTexts() const { return texts_; }
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnInitDialog(HWND window);
     void OnCommand(HWND window, int id);
 

@@ -4,7 +4,7 @@ setup_add_test(engine_install_plan_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/install_plan_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/install_engine_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/install_steps_test.cpp
-    LIBS launcher_core
+    LIBS engine_core launcher_core
     LABELS engine)
 
 if(WIN32)
