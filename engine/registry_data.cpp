@@ -1,7 +1,6 @@
 #include "engine/registry_data.h"
 
-#include <cstring>
-#include <vector>
+#include "support/text.h"
 
 namespace engine {
 
@@ -40,25 +39,7 @@ std::wstring LastPathComponent(const std::wstring& path) {
 std::wstring TextFromRegistryData(const std::uint8_t* data, std::size_t size) {
     // The data are UTF-16LE code units whatever the width of wchar_t (the
     // host build tests the same code with 32-bit wchar_t).
-    const std::size_t even = (size + 1) & ~static_cast<std::size_t>(1);
-    std::vector<std::uint8_t> bytes(even + 2, 0);
-    if (size > 0 && data != nullptr) {
-        std::memcpy(bytes.data(), data, size);
-    }
-    if (size % 2 != 0) {
-        bytes[size - 1] = 0;
-    }
-    // The character after the data stays NUL, so text without a terminating
-    // NUL is still complete.
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == L'\0') {
-            break;
-        }
-        text += unit;
-    }
-    return text;
+    return support::TextFromUtf16Le(data, size);
 }
 
 bool MultiStringContains(const wchar_t* data, std::size_t count, const std::wstring& entry) {

@@ -26,11 +26,9 @@ enum class RegistryRoot { None, ClassesRoot, CurrentUser, LocalMachine };
 [[nodiscard]] std::wstring LastPathComponent(const std::wstring& path);
 
 // Text of REG_SZ / REG_EXPAND_SZ data of `size` bytes as RegQueryValueExW
-// delivered it. The data lands in a zeroed buffer of the size made even plus
-// one character; when the size is odd its last byte is cleared, so that a
-// half character reads as NUL and ends the text (a trailing half NUL thus
-// does no harm); a NUL is added after the data when it did not end with one.
-// The text runs up to the first NUL.
+// delivered it: the UTF-16LE code units up to the first NUL, or up to the end
+// of data that does not end with one. When the size is odd, its last byte (a
+// half character, a trailing half NUL for example) is dropped.
 [[nodiscard]] std::wstring TextFromRegistryData(const std::uint8_t* data, std::size_t size);
 
 // The entries of REG_MULTI_SZ data (`count` UTF-16 code units, as read) hold

@@ -63,18 +63,7 @@ int SingleLanguageFromOsLanguages(const std::vector<int>& osLanguages) {
 }
 
 std::wstring StringResourceText(const std::uint8_t* bytes, std::size_t size) {
-    std::wstring text;
-    if (bytes == nullptr) {
-        return text;
-    }
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == L'\0') {
-            break;
-        }
-        text += unit;
-    }
-    return text;
+    return support::TextFromUtf16Le(bytes, size);
 }
 
 int ParsePackageCount(const std::wstring& text) {

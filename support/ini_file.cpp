@@ -29,27 +29,7 @@ void TrimSet(std::wstring& text, std::wstring_view set) {
     text.erase(0, first);
 }
 
-wchar_t AsciiLower(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
-}
-
-bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 } // namespace
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::vector<std::wstring> SplitConfigLines(std::string_view bytes) {
     std::vector<std::wstring> lines;

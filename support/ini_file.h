@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace support {
 
@@ -49,10 +50,6 @@ public:
 };
 
 // Helpers shared by both readers ------------------------------------------------
-
-// Equality ignoring the case of the ASCII letters only (any other character
-// must match exactly), so that the result does not depend on a locale.
-[[nodiscard]] bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
 
 // The lines of a configuration file's bytes, without their line ends. Each
 // byte becomes the character of the same value (0 to 255). A line ends at a

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/text.h"
+
 namespace support {
 
 namespace {
@@ -14,22 +16,6 @@ constexpr std::wstring_view kParent = L"..";
 
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
-}
-
-wchar_t AsciiLower(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
-}
-
-bool EqualsAsciiIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // One path text taken apart: root, absolute flag and components with ".."
@@ -150,7 +136,7 @@ bool FolderPath::Append(const std::wstring& relative) {
     if (parsed.absolute || parsed.parentAboveStart) {
         return false;
     }
-    if (!parsed.root.empty() && !EqualsAsciiIgnoringCase(parsed.root, root_)) {
+    if (!parsed.root.empty() && !EqualsIgnoringAsciiCase(parsed.root, root_)) {
         return false;
     }
     // Leading ".." of the appended text climb out of our own components, so

@@ -256,6 +256,21 @@ bool EqualsText(const std::wstring& text, const wchar_t* other, bool caseSensiti
     return EqualsText(text, std::wstring(other), caseSensitive);
 }
 
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const auto lower = [](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -466,6 +481,23 @@ bool IsBracedGuid(const std::wstring& text) {
         }
     }
     return true;
+}
+
+// Stored text -----------------------------------------------------------------
+
+std::wstring TextFromUtf16Le(const std::uint8_t* bytes, std::size_t size) {
+    std::wstring text;
+    if (bytes == nullptr) {
+        return text;
+    }
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const auto unit = static_cast<wchar_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit == L'\0') {
+            break;
+        }
+        text += unit;
+    }
+    return text;
 }
 
 // Installer property values ---------------------------------------------------

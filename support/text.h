@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support {
@@ -44,6 +47,9 @@ inline constexpr std::ptrdiff_t npos = -1;
 [[nodiscard]] bool EqualsText(const std::wstring& text, const wchar_t* other, bool caseSensitive);
 [[nodiscard]] bool EqualsText(const std::wstring& text, const std::wstring& other,
                               bool caseSensitive);
+// Equality ignoring the case of the ASCII letters only (any other character
+// must match exactly), so that the result does not depend on a locale.
+[[nodiscard]] bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
 // The first occurrence of `prefix` is at position 0; an empty prefix matches.
 [[nodiscard]] bool StartsWith(const std::wstring& text, const std::wstring& prefix);
 // The last code units equal `suffix`; a null or longer suffix does not match.
@@ -104,6 +110,13 @@ bool SplitAtLastOf(const std::wstring& text, const std::wstring& set, std::wstri
 // very end adds no empty piece.
 [[nodiscard]] TextList SplitAnyOf(const std::wstring& text, const std::wstring& set,
                                   bool skipEmpty);
+
+// Stored text -------------------------------------------------------------------
+
+// Text from little-endian UTF-16 bytes (registry data, string resources),
+// whatever the width of wchar_t: code units up to the first NUL unit or the
+// end; an odd last byte is no unit. Null bytes give the empty text.
+[[nodiscard]] std::wstring TextFromUtf16Le(const std::uint8_t* bytes, std::size_t size);
 
 // Identifiers -------------------------------------------------------------------
 
