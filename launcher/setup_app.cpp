@@ -32,7 +32,13 @@ constexpr unsigned kStringMifNotSupported = 1400; // console error for /m <file>
 
 constexpr const wchar_t* kCommonDataSubfolder = L"Tarsyn";
 
+// The running application object, for the forwarders at the end of this
+// file; null outside its lifetime.
 std::atomic<CSetupApp*> currentApp{nullptr};
+
+CSetupApp* TheSetupApp() {
+    return currentApp.load();
+}
 
 // The system's message for a Windows or Windows Installer error number, in
 // the system's default language; empty when there is none.
@@ -145,13 +151,13 @@ CSetupApp::CSetupApp(HMODULE module, const std::wstring& arguments, SetupCompone
     commandLine_.ParseArguments(SplitArguments(arguments_));
     log_.Open(commandLine_.LogFileName(), LogLevelFromLogMode(commandLine_.LogMode()),
               commandLine_.LogMode(), commandLine_.LogAttributes());
-    SetProcessLog(&log_);
+    processLogScope_.emplace(log_);
     const std::wstring version = support::FileVersionText(support::ModuleFilePath(module).Text());
     log_.Write(kLogErrors, StartBanner(support::LocalTimestamp(), version));
 }
 
 CSetupApp::~CSetupApp() {
-    SetProcessLog(nullptr);
+    processLogScope_.reset();
     currentApp.store(nullptr);
 }
 
@@ -499,10 +505,6 @@ std::wstring CSetupApp::MasterProductName() {
 }
 
 // ------------------------------------------------------------- forwarders
-
-CSetupApp* TheSetupApp() {
-    return currentApp.load();
-}
 
 std::uint32_t SetSetupResult(std::uint32_t code) {
     CSetupApp* app = TheSetupApp();

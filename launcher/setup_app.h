@@ -10,8 +10,8 @@
 // runs the sequence: language, help model, property check, then validation,
 // help, or the environment checks and the main path up to the wizard.
 //
-// Other subsystems of the launcher reach the running application object through
-// TheSetupApp() and the free functions at the end of this header.
+// Other subsystems of the launcher reach the running application object
+// only through the free functions at the end of this header.
 #pragma once
 
 #include <windows.h>
@@ -183,6 +183,9 @@ private:
     unsigned welcomeTextId_ = 35;
     SetupError error_;
     SetupLog log_;
+    // Makes log_ the one WriteLog and friends write to, from construction
+    // to destruction.
+    std::optional<ProcessLogScope> processLogScope_;
     std::vector<std::unique_ptr<PackageState>> packages_;
     bool legacy_ = false;
     bool packageIs64Bit_ = false;
@@ -209,9 +212,6 @@ private:
     // Read once: every read of a missing name would tell the user again.
     std::optional<std::wstring> masterProductName_;
 };
-
-// The running application object; null outside its lifetime.
-[[nodiscard]] CSetupApp* TheSetupApp();
 
 // Forwarders to the running application object, for the other subsystems of the
 // launcher. They do nothing (and answer 0 or empty) when none runs.

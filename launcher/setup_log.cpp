@@ -18,6 +18,10 @@ constexpr std::uint32_t kFlushLineAttribute = 2; // "!" on the command line
 
 std::atomic<SetupLog*> processLog{nullptr};
 
+SetupLog* ProcessLog() {
+    return processLog.load();
+}
+
 } // namespace
 
 SetupLog::~SetupLog() {
@@ -104,12 +108,12 @@ void SetupLog::Resume() {
     }
 }
 
-void SetProcessLog(SetupLog* log) {
-    processLog.store(log);
+ProcessLogScope::ProcessLogScope(SetupLog& log) {
+    processLog.store(&log);
 }
 
-SetupLog* ProcessLog() {
-    return processLog.load();
+ProcessLogScope::~ProcessLogScope() {
+    processLog.store(nullptr);
 }
 
 bool WriteLog(int level, const wchar_t* format, ...) {

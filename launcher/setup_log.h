@@ -70,10 +70,17 @@ private:
     std::uint32_t logAttributes_ = 0;
 };
 
-// The log of the running launcher, used by the free functions below; set by
-// the application object for its lifetime (null: nothing is logged).
-void SetProcessLog(SetupLog* log);
-[[nodiscard]] SetupLog* ProcessLog();
+// Makes `log` the log of the running launcher, which the free functions
+// below write to, for the lifetime of this object; the application object
+// holds one while it runs. Without one, nothing is logged. `log` must
+// outlive the scope.
+class ProcessLogScope {
+public:
+    explicit ProcessLogScope(SetupLog& log);
+    ~ProcessLogScope();
+    ProcessLogScope(const ProcessLogScope&) = delete;
+    ProcessLogScope& operator=(const ProcessLogScope&) = delete;
+};
 
 // Formats and writes one line to the launcher's log at `level` (1 errors and
 // banners, 2 steps, 3 detail). Callable from any thread. Always true.

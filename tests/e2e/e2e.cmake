@@ -32,7 +32,7 @@ if(WIN32)
     set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
     add_test(NAME e2e_server_pages_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
     set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
