@@ -72,6 +72,9 @@ if(WIN32)
         COMMENT "Large recorder package for interrupted extractions"
         VERBATIM)
     add_custom_target(large_recorder_fixture DEPENDS ${_large_recorder})
+    # recorder-a.msi is made by the fixtures target; building that first keeps
+    # a parallel build from running its rule twice into the same file.
+    add_dependencies(large_recorder_fixture fixtures)
     setup_add_test(e2e_quiet_input_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_input_wine_test.cpp
         LIBS test_support
