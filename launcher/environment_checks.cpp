@@ -158,15 +158,15 @@ DWORD GroupRid(BuiltinGroup group) {
 MembershipAnswer TestCurrentTokenMembership(BuiltinGroup group) {
     MembershipAnswer answer;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID sid = nullptr;
+    PSID allocated = nullptr;
     if (!::AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, GroupRid(group), 0, 0, 0,
-                                    0, 0, 0, &sid)) {
+                                    0, 0, 0, &allocated)) {
         return answer;
     }
+    const support::UniqueSid sid(allocated);
     BOOL member = FALSE;
-    answer.succeeded = ::CheckTokenMembership(nullptr, sid, &member) != FALSE;
+    answer.succeeded = ::CheckTokenMembership(nullptr, sid.get(), &member) != FALSE;
     answer.member = answer.succeeded && member != FALSE;
-    ::FreeSid(sid);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include "launcher/run_decisions.h"
 #include "support/folder_security.h"
 #include "support/system_libraries.h"
+#include "support/win_handle.h"
 
 namespace launcher {
 
@@ -80,8 +81,10 @@ bool RunBatch(const std::wstring& batchFolder, const std::wstring& batchName, HA
                           nullptr, batchFolder.c_str(), &startup, &process)) {
         return false;
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    // The batch runs on its own: neither its process nor its thread is
+    // waited for.
+    const support::UniqueObject thread(process.hThread);
+    const support::UniqueObject batchProcess(process.hProcess);
     return true;
 }
 

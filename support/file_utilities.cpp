@@ -220,22 +220,15 @@ UniqueFile OpenExisting(const std::wstring& path, DWORD access, DWORD share) {
 }
 
 // The well-known "Everyone" group, whatever its name in the system's language.
-struct WorldSid {
-    WorldSid() {
-        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-        if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &sid)) {
-            sid = nullptr;
-        }
-    }
-    ~WorldSid() {
-        if (sid != nullptr) {
-            ::FreeSid(sid);
-        }
-    }
-    WorldSid(const WorldSid&) = delete;
-    WorldSid& operator=(const WorldSid&) = delete;
+// Empty when it cannot be made.
+UniqueSid WorldSid() {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID sid = nullptr;
-};
+    if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &sid)) {
+        return UniqueSid();
+    }
+    return UniqueSid(sid);
+}
 
 constexpr wchar_t kEveryone[] = L"EVERYONE";
 
@@ -251,8 +244,8 @@ bool TrusteeIsAccount(const TRUSTEEW& trustee, const std::wstring& account) {
     // The world group is named in the system's language ("Jeder", "Tout le
     // monde"); it answers to its English name too.
     if (EqualsText(account, kEveryone, false)) {
-        const WorldSid world;
-        if (world.sid != nullptr && ::EqualSid(sid, world.sid)) {
+        const UniqueSid world = WorldSid();
+        if (world && ::EqualSid(sid, world.get())) {
             return true;
         }
     }
@@ -328,8 +321,8 @@ bool GrantEveryoneFullAccess(const std::wstring& path) {
     const UniqueLocal descriptorOwner(descriptor);
     // The group is named by its well-known identifier: the name "EVERYONE"
     // does not resolve on systems in other languages.
-    const WorldSid world;
-    if (world.sid == nullptr) {
+    const UniqueSid world = WorldSid();
+    if (!world) {
         return false;
     }
     EXPLICIT_ACCESSW grant{};
@@ -338,7 +331,7 @@ bool GrantEveryoneFullAccess(const std::wstring& path) {
     grant.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
     grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
     grant.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    grant.Trustee.ptstrName = static_cast<LPWSTR>(world.sid);
+    grant.Trustee.ptstrName = static_cast<LPWSTR>(world.get());
     PACL merged = nullptr;
     if (::SetEntriesInAclW(1, &grant, acl, &merged) != ERROR_SUCCESS) {
         return false;

@@ -79,6 +79,11 @@ struct ServiceHandleTraits { // Service Control Manager and service handles
     static void Close(SC_HANDLE h) { ::CloseServiceHandle(h); }
 };
 
+struct SidTraits { // AllocateAndInitializeSid
+    static PSID Invalid() { return nullptr; }
+    static void Close(PSID sid) { ::FreeSid(sid); }
+};
+
 struct MemoryDcTraits { // CreateCompatibleDC
     static HDC Invalid() { return nullptr; }
     static void Close(HDC dc) { ::DeleteDC(dc); }
@@ -91,6 +96,7 @@ using UniqueRegKey = UniqueHandle<HKEY, RegKeyTraits>;
 using UniqueLocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using UniqueLibrary = UniqueHandle<HMODULE, LibraryTraits>;
 using UniqueServiceHandle = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
+using UniqueSid = UniqueHandle<PSID, SidTraits>;
 using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 
 // The device context of a window for the length of a scope: GetDC on

@@ -16,7 +16,7 @@ if(WIN32)
     set_tests_properties(${_entries} PROPERTIES RESOURCE_LOCK msi TIMEOUT 900
         FIXTURES_SETUP foreign_screenshots)
     add_test(NAME foreign_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/foreign-screenshots)
     set_tests_properties(foreign_screenshots_png PROPERTIES
         FIXTURES_REQUIRED foreign_screenshots LABELS "wine;foreign")

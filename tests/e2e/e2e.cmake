@@ -32,7 +32,7 @@ if(WIN32)
     set_tests_properties(e2e_server_pages_test PROPERTIES RESOURCE_LOCK "msi;server_data"
         TIMEOUT 900 FIXTURES_SETUP e2e_server_pages_screenshots)
     add_test(NAME e2e_server_pages_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/e2e-screenshots/server-pages)
     set_tests_properties(e2e_server_pages_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_server_pages_screenshots LABELS "wine;e2e")
@@ -72,6 +72,9 @@ if(WIN32)
         COMMENT "Large recorder package for interrupted extractions"
         VERBATIM)
     add_custom_target(large_recorder_fixture DEPENDS ${_large_recorder})
+    # recorder-a.msi is made by the fixtures target; building that first keeps
+    # a parallel build from running its rule twice into the same file.
+    add_dependencies(large_recorder_fixture fixtures)
     setup_add_test(e2e_quiet_input_test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/quiet_input_wine_test.cpp
         LIBS test_support

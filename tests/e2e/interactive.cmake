@@ -24,7 +24,7 @@ if(WIN32)
     add_test(NAME e2e_screenshots_png
         COMMAND sh -c "for d in \"$1\"/english \"$1\"/german; do \"$2\" \"$d\" || exit 1; done"
                 screenshots ${CMAKE_BINARY_DIR}/e2e-screenshots
-                ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh)
+                ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh)
     set_tests_properties(e2e_screenshots_png PROPERTIES
         FIXTURES_REQUIRED e2e_screenshots LABELS "wine;e2e")
 endif()

@@ -14,6 +14,7 @@
 
 #include "extract/cabinet_extractor.h"
 #include "tests/common/build_tree.h"
+#include "tests/extract/small_disk_test.h"
 
 namespace extract {
 namespace {
@@ -225,22 +226,11 @@ TEST_F(CabinetExtractorTest, ExtractorsRunOneAfterAnother) {
     EXPECT_EQ(ReadAll(destination / "package.msi"), ReadAll(CabinetDir() / "package.expected"));
 }
 
-// The disk-full fixture (diskfull-fixture.sh) mounts a 2 MB file system and
-// maps it as a drive of the prefix; its status file says which, or why not.
-TEST(CabinetExtractorDiskFull, FullDiskSetsTheFlag) {
-    const fs::path status = BuildDir() / "payload-diskfull" / "status";
-    std::ifstream in(status);
-    std::string word;
-    std::string drive;
-    if (!(in >> word) || word != "ok" || !(in >> drive)) {
-        std::string reason;
-        std::getline(std::ifstream(status), reason);
-        // The fixture writes "fail:" where it could have mounted (as root).
-        ASSERT_FALSE(reason.starts_with("fail:")) << reason;
-        GTEST_SKIP() << "no small disk to fill: "
-                     << (reason.empty() ? "fixture did not run" : reason);
-    }
-    const std::wstring destination = std::wstring(drive.begin(), drive.end()) + L"\\full";
+// Extraction onto the disk-full fixture's small disk.
+class CabinetExtractorDiskFull : public test::SmallDiskTest {};
+
+TEST_F(CabinetExtractorDiskFull, FullDiskSetsTheFlag) {
+    const std::wstring destination = drive_ + L"\\full";
     ASSERT_TRUE(::CreateDirectoryW(destination.c_str(), nullptr) ||
                 ::GetLastError() == ERROR_ALREADY_EXISTS);
     {

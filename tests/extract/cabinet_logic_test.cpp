@@ -10,6 +10,7 @@
 
 #include "extract/cabinet_progress.h"
 #include "extract/cabinet_stream.h"
+#include "tests/extract/recording_target.h"
 
 namespace extract {
 namespace {
@@ -72,18 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShouldPostTest,
                                          PostCase{6, 5, 100, 0xFFFFFF00u, false},
                                          PostCase{6, 5, 300, 0xFFFFFF00u, true}));
 
-// A progress bar stand-in with a clock the test moves.
-class RecordingTarget final : public ProgressPositionTarget {
-public:
-    void PostPosition(int position) override { posted.push_back(position); }
-    std::uint32_t TickCount() override { return now; }
-    std::vector<int> posted;
-    std::uint32_t now = 10000;
-};
-
 class ProgressHandlerTest : public testing::Test {
 protected:
-    RecordingTarget target;
+    // A clock the test moves.
+    test::RecordingTarget target{10000};
     ExtractionProgressHandler handler{&target};
 };
 

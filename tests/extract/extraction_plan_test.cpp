@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract/extraction_plan.h"
+#include "tests/extract/recording_target.h"
 
 namespace extract {
 namespace {
@@ -34,14 +35,6 @@ TEST(ExtractionList, TakesSelectedPackagesNotYetExtracted) {
     EXPECT_TRUE(BuildExtractionList(packages, true).empty());
 }
 
-class RecordingTarget final : public ProgressPositionTarget {
-public:
-    void PostPosition(int position) override { posted.push_back(position); }
-    std::uint32_t TickCount() override { return tick += 1000; }
-    std::vector<int> posted;
-    std::uint32_t tick = 0;
-};
-
 // Three packages of 100 bytes; `fail` gives each package's code, and
 // `cancelDuring` sets the cancel flag while that package extracts.
 class WorkerTest : public testing::Test {
@@ -63,7 +56,8 @@ protected:
     }
 
     std::vector<ExtractionItem> items = {{0, 100}, {1, 100}, {2, 100}};
-    RecordingTarget target;
+    // A second passes at each reading of the clock.
+    test::RecordingTarget target{0, 1000};
     ExtractionProgressHandler progress{&target};
     std::atomic<bool> cancel{false};
     std::vector<int> extracted;

@@ -13,7 +13,7 @@
 
 #include "extract/extraction_plan.h"
 #include "extract/package_files.h"
-#include "tests/common/build_tree.h"
+#include "tests/extract/small_disk_test.h"
 
 namespace extract {
 namespace {
@@ -114,20 +114,11 @@ TEST_F(PackageFilesTest, CancelBeforeTheCabinetExtractsNothing) {
     EXPECT_FALSE(fs::exists(folder / "package.msi"));
 }
 
-TEST(PackageFilesDiskFull, FullDiskGivesEleven) {
-    const fs::path status = testsupport::BuildTreePath() / "payload-diskfull" / "status";
-    std::ifstream in(status);
-    std::string word;
-    std::string drive;
-    if (!(in >> word) || word != "ok" || !(in >> drive)) {
-        std::string reason;
-        std::getline(std::ifstream(status), reason);
-        // The fixture writes "fail:" where it could have mounted (as root).
-        ASSERT_FALSE(reason.starts_with("fail:")) << reason;
-        GTEST_SKIP() << "no small disk to fill: "
-                     << (reason.empty() ? "fixture did not run" : reason);
-    }
-    const std::wstring folder = std::wstring(drive.begin(), drive.end()) + L"\\pkg";
+// Package files extracted onto the disk-full fixture's small disk.
+class PackageFilesDiskFull : public test::SmallDiskTest {};
+
+TEST_F(PackageFilesDiskFull, FullDiskGivesEleven) {
+    const std::wstring folder = drive_ + L"\\pkg";
     std::atomic<bool> cancel{false};
     const PackageFilesResult result =
         ExtractPackageFiles(L"PACKAGE_BIG", folder, true, nullptr, cancel, {});

@@ -48,7 +48,7 @@ if(WIN32)
         LABELS "servers;wizard")
     set_tests_properties(server_pages_test PROPERTIES RESOURCE_LOCK server_data TIMEOUT 600)
     add_test(NAME server_pages_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/server-pages-screenshots)
     set_tests_properties(server_pages_test PROPERTIES FIXTURES_SETUP server_pages_screenshots)
     set_tests_properties(server_pages_screenshots_png PROPERTIES
@@ -64,7 +64,7 @@ if(WIN32)
         LIBS servers_win support_win test_window_capture test_window_driver
         LABELS servers)
     add_test(NAME service_page_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/service-page-screenshots)
     # It registers a service of a server product, as the end-to-end tests do.
     set_tests_properties(service_page_window_test PROPERTIES FIXTURES_SETUP service_page_screenshots

@@ -1,5 +1,5 @@
 # Tests of the build tools: the packer's manifest and resource plan (host and
-# Windows), the packer itself and the fixture packages (Windows, under Wine).
+# Windows), the packer itself (Windows, under Wine) and the transform writer.
 setup_add_test(packer_manifest_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/packer_manifest_test.cpp
     LIBS packer_core
@@ -14,12 +14,6 @@ if(WIN32)
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/packer_test.cpp
         LIBS test_support setupapi
         LABELS tools)
-    setup_add_test(fixture_packages_test
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/fixtures_test.cpp
-        LIBS test_support msi
-        LABELS tools)
-    # It installs products: one installing test at a time.
-    set_tests_properties(fixture_packages_test PROPERTIES RESOURCE_LOCK msi)
 endif()
 
 if(WIN32)

@@ -14,7 +14,7 @@ if(WIN32)
         LIBS wizard_win support_win test_window_capture test_window_driver
         LABELS wizard)
     add_test(NAME wizard_pages_screenshots_png
-        COMMAND ${CMAKE_SOURCE_DIR}/tests/wizard/screenshots-to-png.sh
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
                 ${CMAKE_BINARY_DIR}/pages-screenshots)
     set_tests_properties(wizard_pages_test PROPERTIES FIXTURES_SETUP pages_screenshots)
     set_tests_properties(wizard_pages_screenshots_png PROPERTIES

@@ -13,7 +13,8 @@ if(WIN32)
         LIBS wizard_win support_win test_window_capture test_window_driver
         LABELS wizard)
     add_test(NAME wizard_screenshots_png
-        COMMAND ${CMAKE_CURRENT_LIST_DIR}/screenshots-to-png.sh ${CMAKE_BINARY_DIR}/wizard-screenshots)
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/harness/screenshots-to-png.sh
+                ${CMAKE_BINARY_DIR}/wizard-screenshots)
     set_tests_properties(wizard_window_test PROPERTIES FIXTURES_SETUP wizard_screenshots)
     set_tests_properties(wizard_screenshots_png PROPERTIES
         FIXTURES_REQUIRED wizard_screenshots LABELS "wine;wizard")
