@@ -42,14 +42,7 @@ namespace {
 // A name in double quotes, its "%" doubled: a batch file expands "%...%"
 // even inside quotes.
 std::wstring QuotedBatchName(const std::wstring& name) {
-    std::wstring quoted = L"\"";
-    for (const wchar_t c : name) {
-        quoted += c;
-        if (c == L'%') {
-            quoted += L'%';
-        }
-    }
-    return quoted + L"\"";
+    return support::QuotedDoubling(name, L'%');
 }
 
 } // namespace

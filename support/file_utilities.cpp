@@ -119,10 +119,8 @@ std::wstring UsablePath(const std::wstring& path, std::size_t extra = 0) {
 // indexer, a closing installer) is tried once more after a pause.
 UniqueFile OpenForDeletion(const std::wstring& path) {
     const auto open = [&path] {
-        return UniqueFile(
-            ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        return OpenEntryItself(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE);
     };
     UniqueFile entry = open();
     if (!entry && ::GetLastError() == ERROR_SHARING_VIOLATION) {
@@ -137,10 +135,9 @@ UniqueFile OpenForDeletion(const std::wstring& path) {
 // without delete sharing, so this is the folder it checked; this handle
 // shares deletion with it.
 bool ListFolderByHandle(const std::wstring& path, std::vector<std::wstring>& names) {
-    const UniqueFile folder(::CreateFileW(
-        path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const UniqueFile folder =
+        OpenEntryItself(path, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (!folder) {
         return false;
     }
@@ -259,6 +256,13 @@ bool TrusteeIsAccount(const TRUSTEEW& trustee, const std::wstring& account) {
 }
 
 } // namespace
+
+UniqueFile OpenEntryItself(const std::wstring& path, DWORD access, DWORD share) {
+    // Backup semantics let the same call open folders.
+    return UniqueFile(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+}
 
 bool CreateFolder(const std::wstring& path) {
     const std::wstring target = path.size() >= kMaxPlainFolder ? ExtendedLengthPath(path) : path;

@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "support/paths.h"
+#include "support/win_handle.h"
 
 namespace support {
 
+// Opens the file or folder at `path` itself, never what a link there points
+// to, with `access` and `share`. Invalid on failure, GetLastError() telling
+// why. Leaving FILE_SHARE_DELETE out of `share` keeps the entry from being
+// renamed or replaced while the handle is held.
+[[nodiscard]] UniqueFile OpenEntryItself(const std::wstring& path, DWORD access, DWORD share);
 // CreateDirectoryW; success also when the path already is a folder (a file
 // of that name is a failure). Long paths go through the long-path form.
 bool CreateFolder(const std::wstring& path);

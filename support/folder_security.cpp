@@ -119,9 +119,7 @@ private:
 // sharing leaves out delete, so the entry cannot be renamed or replaced
 // while the handle is held.
 UniqueFile OpenEntry(const std::wstring& path, DWORD access) {
-    return UniqueFile(::CreateFileW(
-        path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return OpenEntryItself(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE);
 }
 
 bool IsPlainFolder(HANDLE handle) {

@@ -502,16 +502,20 @@ std::wstring TextFromUtf16Le(const std::uint8_t* bytes, std::size_t size) {
 
 // Installer property values ---------------------------------------------------
 
-std::wstring QuoteMsiValue(const std::wstring& value) {
-    // Windows Installer reads "" inside a quoted value as one literal quote.
+std::wstring QuotedDoubling(const std::wstring& text, wchar_t doubled) {
     std::wstring quoted = L"\"";
-    for (const wchar_t c : value) {
+    for (const wchar_t c : text) {
         quoted += c;
-        if (c == L'"') {
-            quoted += L'"';
+        if (c == doubled) {
+            quoted += c;
         }
     }
     return quoted + L"\"";
+}
+
+std::wstring QuoteMsiValue(const std::wstring& value) {
+    // Windows Installer reads "" inside a quoted value as one literal quote.
+    return QuotedDoubling(value, L'"');
 }
 
 std::wstring MsiPropertyFragment(const std::wstring& name, const std::wstring& value) {

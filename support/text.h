@@ -126,6 +126,9 @@ bool SplitAtLastOf(const std::wstring& text, const std::wstring& set, std::wstri
 
 // Installer property values ---------------------------------------------------
 
+// `text` in double quotes, every `doubled` character inside written twice.
+[[nodiscard]] std::wstring QuotedDoubling(const std::wstring& text, wchar_t doubled);
+
 // `value` as a quoted Windows Installer property value: enclosed in double
 // quotes, with every inner double quote doubled, the way msiexec reads it.
 // Whatever the value holds, it stays one value and cannot start another

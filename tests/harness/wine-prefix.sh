@@ -7,11 +7,7 @@
 set -eu
 action=$1
 export WINEPREFIX=$2
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, and no debugger on a crash: Wine's
-# winedbg waits for ever under Xvfb, so a crashing test would hold the run
-# until its timeout instead of failing at once.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
+. "$(dirname "$0")/wine-env.sh"
 
 case $action in
 start)

@@ -13,11 +13,7 @@ if [ ! -f "$prefix/system.reg" ]; then
     "$here/wine-prefix.sh" start "$prefix"
 fi
 export WINEPREFIX=$prefix
-export WINEDEBUG=-all
-# No Mono or Gecko installer prompts, and no debugger on a crash: Wine's
-# winedbg waits for ever under Xvfb, so a crashing test would hold the run
-# until its timeout instead of failing at once.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}"
+. "$here/wine-env.sh"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a wine "$@"
 fi
